@@ -1,0 +1,26 @@
+# Libraries come from Debian 12 packages (scripts/deps installs them).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(glm REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(CLI11 REQUIRED)
+# Debian's BulletConfig.cmake points at include paths that do not exist; pkg-config is right.
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+if(SANDART_WINDOW)
+    find_package(SDL2 REQUIRED)
+    find_package(OpenAL REQUIRED)
+    pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+endif()
+if(SANDART_TESTS)
+    find_package(GTest REQUIRED)
+    include(GoogleTest)
+endif()
+if(SANDART_BENCH)
+    find_package(benchmark REQUIRED)
+endif()
+
+# stb ships headers only; its implementations are compiled once, in src/engine/core/StbImpl.cpp.
+find_path(STB_INCLUDE_DIR stb_truetype.h PATH_SUFFIXES stb REQUIRED)
+add_library(stb INTERFACE)
+target_include_directories(stb SYSTEM INTERFACE ${STB_INCLUDE_DIR})

@@ -1,0 +1,84 @@
+#include "engine/core/Event.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+
+const char* ArgKindName(ArgKind kind) {
+    switch (kind) {
+    case ArgKind::None:
+        return "nothing";
+    case ArgKind::Int:
+        return "int";
+    case ArgKind::Float:
+        return "float";
+    case ArgKind::Bool:
+        return "bool";
+    case ArgKind::String:
+        return "string";
+    }
+    return "?";
+}
+
+bool ArgFits(ArgKind wanted, ArgKind given) {
+    return wanted == given || (wanted == ArgKind::Float && given == ArgKind::Int);
+}
+
+namespace detail {
+
+namespace {
+bool CallOn(Component& c, const MethodInfo& m, const EventBinding& b, const MethodArg* dynamicArg) {
+    if (m.arg == ArgKind::None) {
+        m.call(&c, MethodArg{});
+        return true;
+    }
+    const MethodArg* arg = b.arg ? &*b.arg : dynamicArg;
+    if (!arg || !ArgFits(m.arg, arg->kind)) {
+        LogDiagnostic("event binding: " + c.object().Path() + " " + c.type().name + "." + m.name +
+                      " takes " + ArgKindName(m.arg) + ", the binding gives " +
+                      ArgKindName(arg ? arg->kind : ArgKind::None));
+        return false;
+    }
+    m.call(&c, *arg);
+    return true;
+}
+} // namespace
+
+bool InvokeBinding(const EventBinding& binding, const MethodArg* dynamicArg) {
+    Object* target = binding.target.Get();
+    if (!target || !target->IsLive()) {
+        return false;
+    }
+    std::string_view method = binding.method;
+    std::string_view typeName;
+    if (const size_t dot = method.find('.'); dot != std::string_view::npos) {
+        typeName = method.substr(0, dot);
+        method = method.substr(dot + 1);
+    }
+    auto* object = dynamic_cast<SceneObject*>(target);
+    if (!object) {
+        auto* component = dynamic_cast<Component*>(target);
+        const MethodInfo* m = component ? component->type().schema.FindMethod(method) : nullptr;
+        return m && CallOn(*component, *m, binding, dynamicArg);
+    }
+    if (typeName.empty() && method == "SetActive") {
+        const MethodArg* arg = binding.arg ? &*binding.arg : dynamicArg;
+        object->SetActive(arg && arg->boolValue);
+        return true;
+    }
+    for (size_t i = 0; i < object->components().size(); ++i) {
+        Component& c = *object->components()[i];
+        if (!c.IsLive() || (!typeName.empty() && c.type().name != typeName)) {
+            continue;
+        }
+        if (const MethodInfo* m = c.type().schema.FindMethod(method)) {
+            return CallOn(c, *m, binding, dynamicArg);
+        }
+    }
+    LogDiagnostic("event binding: " + object->Path() + " has no operation \"" + binding.method + "\"");
+    return false;
+}
+
+} // namespace detail
+} // namespace engine

@@ -1,0 +1,69 @@
+#include "engine/core/Object.h"
+
+#include <vector>
+
+namespace engine {
+namespace {
+
+struct Slot {
+    Object* object = nullptr;
+    uint32_t generation = 1;
+};
+
+// Process-wide on purpose: generations never repeat, so a Ref kept in a static across scene
+// loads, or even across two engine worlds in one test binary, can never resolve to a stranger.
+struct Registry {
+    std::vector<Slot> slots{Slot{}}; // slot 0 stays empty: the null id
+    std::vector<uint32_t> freeSlots;
+    size_t live = 0;
+};
+
+Registry& TheRegistry() {
+    static Registry* registry = new Registry(); // never destroyed: objects may outlive statics
+    return *registry;
+}
+
+} // namespace
+
+Object::Object() {
+    Registry& r = TheRegistry();
+    uint32_t index;
+    if (!r.freeSlots.empty()) {
+        index = r.freeSlots.back();
+        r.freeSlots.pop_back();
+    } else {
+        index = static_cast<uint32_t>(r.slots.size());
+        r.slots.push_back(Slot{});
+    }
+    r.slots[index].object = this;
+    _id = ObjectId{index, r.slots[index].generation};
+    ++r.live;
+}
+
+Object::~Object() {
+    Registry& r = TheRegistry();
+    Slot& slot = r.slots[_id.index];
+    slot.object = nullptr;
+    ++slot.generation;
+    r.freeSlots.push_back(_id.index);
+    --r.live;
+}
+
+namespace registry {
+
+Object* Resolve(ObjectId id) {
+    if (id.index == 0) {
+        return nullptr;
+    }
+    const Registry& r = TheRegistry();
+    if (id.index >= r.slots.size()) {
+        return nullptr;
+    }
+    const Slot& slot = r.slots[id.index];
+    return slot.generation == id.generation ? slot.object : nullptr;
+}
+
+size_t LiveCount() { return TheRegistry().live; }
+
+} // namespace registry
+} // namespace engine

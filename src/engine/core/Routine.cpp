@@ -1,0 +1,252 @@
+#include "engine/core/Routine.h"
+
+#include <array>
+#include <cstdlib>
+#include <exception>
+#include <new>
+
+#include "engine/core/Log.h"
+#include "engine/core/RoutineScheduler.h"
+
+namespace engine {
+
+// ---- frame pool ---------------------------------------------------------------------------
+
+namespace {
+
+// Coroutine frames in size classes of 64 bytes up to 4 KiB; freed frames are kept for reuse.
+constexpr size_t kClassSize = 64;
+constexpr size_t kClasses = 64;
+
+struct FreeFrame {
+    FreeFrame* next;
+};
+
+std::array<FreeFrame*, kClasses>& FreeLists() {
+    static std::array<FreeFrame*, kClasses> lists{};
+    return lists;
+}
+
+size_t ClassOf(size_t size) { return (size + kClassSize - 1) / kClassSize; }
+
+} // namespace
+
+void* Routine::promise_type::operator new(size_t size) {
+    const size_t c = ClassOf(size);
+    if (c >= kClasses) {
+        return ::operator new(size);
+    }
+    FreeFrame*& head = FreeLists()[c];
+    if (head) {
+        FreeFrame* frame = head;
+        head = frame->next;
+        return frame;
+    }
+    return ::operator new(c * kClassSize);
+}
+
+void Routine::promise_type::operator delete(void* pointer, size_t size) {
+    const size_t c = ClassOf(size);
+    if (c >= kClasses) {
+        ::operator delete(pointer);
+        return;
+    }
+    auto* frame = static_cast<FreeFrame*>(pointer);
+    frame->next = FreeLists()[c];
+    FreeLists()[c] = frame;
+}
+
+void Routine::promise_type::unhandled_exception() {
+    LogDiagnostic("a routine threw an exception");
+    std::terminate();
+}
+
+coro::coroutine_handle<>
+Routine::promise_type::FinalAwaiter::await_suspend(coro::coroutine_handle<promise_type> h) noexcept {
+    promise_type& p = h.promise();
+    if (p.continuation) {
+        if (p.record) {
+            p.record->leaf = p.continuation;
+        }
+        return p.continuation;
+    }
+    return coro::noop_coroutine();
+}
+
+Routine& Routine::operator=(Routine&& other) noexcept {
+    if (this != &other) {
+        if (_handle) {
+            _handle.destroy();
+        }
+        _handle = other._handle;
+        other._handle = nullptr;
+    }
+    return *this;
+}
+
+Routine::~Routine() {
+    if (_handle) {
+        _handle.destroy();
+    }
+}
+
+coro::coroutine_handle<> Routine::await_suspend(Handle outer) noexcept {
+    promise_type& inner = _handle.promise();
+    inner.record = outer.promise().record;
+    inner.continuation = outer;
+    if (inner.record) {
+        inner.record->leaf = _handle;
+    }
+    return _handle;
+}
+
+// ---- scheduler ----------------------------------------------------------------------------
+
+namespace detail {
+void SuspendRoutine(RoutineRecord* record, coro::coroutine_handle<> leaf, WaitKind kind,
+                    double seconds) {
+    if (!record) {
+        return; // a routine resumed by hand, outside the scheduler
+    }
+    const Time& time = World::Current().time;
+    record->leaf = leaf;
+    record->wait = kind;
+    record->afterFrame = time.frameCount();
+    record->afterStep = time.physicsStepCount();
+    record->resumeTime = time.time() + seconds;
+}
+} // namespace detail
+
+World::RoutineScheduler::RoutineScheduler() {
+    records.reserve(256);
+    records.push_back(std::make_unique<RoutineRecord>()); // index 0: the null handle
+    freeRecords.reserve(256);
+}
+
+RoutineHandle World::RoutineScheduler::Start(ObjectId owner, Routine routine) {
+    Routine::Handle top = routine.Release();
+    if (!top) {
+        return {};
+    }
+    uint32_t index;
+    if (!freeRecords.empty()) {
+        index = freeRecords.back();
+        freeRecords.pop_back();
+    } else {
+        index = static_cast<uint32_t>(records.size());
+        records.push_back(std::make_unique<RoutineRecord>());
+        records.back()->index = index;
+    }
+    RoutineRecord& r = *records[index];
+    r.inUse = true;
+    r.running = false;
+    r.stopRequested = false;
+    r.owner = owner;
+    r.top = top;
+    r.leaf = top;
+    r.wait = WaitKind::None;
+    top.promise().record = &r;
+    ++running;
+    const RoutineHandle handle{index, r.generation};
+    RunStep(r); // the first step runs now
+    return handle;
+}
+
+void World::RoutineScheduler::RunStep(RoutineRecord& r) {
+    r.running = true;
+    r.wait = WaitKind::None;
+    r.leaf.resume();
+    r.running = false;
+    if (r.stopRequested || r.top.done()) {
+        Finish(r);
+    }
+}
+
+void World::RoutineScheduler::Finish(RoutineRecord& r) {
+    if (!r.inUse) {
+        return;
+    }
+    r.inUse = false;
+    ++r.generation;
+    Routine::Handle top = r.top;
+    r.top = nullptr;
+    r.leaf = nullptr;
+    --running;
+    freeRecords.push_back(r.index);
+    top.destroy(); // destroys the awaited inner routines with it
+}
+
+void World::RoutineScheduler::RequestStop(RoutineRecord& r) {
+    if (!r.inUse) {
+        return;
+    }
+    if (r.running) {
+        r.stopRequested = true; // it stops at its next wait
+        return;
+    }
+    Finish(r);
+}
+
+void World::RoutineScheduler::Stop(RoutineHandle handle) {
+    if (handle.index == 0 || handle.index >= records.size()) {
+        return;
+    }
+    RoutineRecord& r = *records[handle.index];
+    if (r.generation == handle.generation) {
+        RequestStop(r);
+    }
+}
+
+void World::RoutineScheduler::StopOwnedBy(ObjectId owner) {
+    if (running == 0) {
+        return;
+    }
+    for (size_t i = 1; i < records.size(); ++i) {
+        RoutineRecord& r = *records[i];
+        if (r.inUse && r.owner == owner) {
+            RequestStop(r);
+        }
+    }
+}
+
+void World::RoutineScheduler::StopAll() {
+    for (size_t i = 1; i < records.size(); ++i) {
+        RequestStop(*records[i]);
+    }
+}
+
+void World::RoutineScheduler::Resume(WaitKind kind, const Time& time) {
+    if (running == 0) {
+        return;
+    }
+    // Index loop over the records that exist now: routines started during the pass have run
+    // their first step and wait at least for the next pass.
+    const size_t count = records.size();
+    for (size_t i = 1; i < count; ++i) {
+        RoutineRecord& r = *records[i];
+        if (!r.inUse || r.running) {
+            continue;
+        }
+        bool due = false;
+        switch (kind) {
+        case WaitKind::Seconds:
+            due = (r.wait == WaitKind::NextFrame && time.frameCount() > r.afterFrame) ||
+                  (r.wait == WaitKind::Seconds && time.frameCount() > r.afterFrame &&
+                   time.time() >= r.resumeTime - 1e-9);
+            break;
+        case WaitKind::NextPhysicsStep:
+            due = r.wait == WaitKind::NextPhysicsStep && time.physicsStepCount() > r.afterStep;
+            break;
+        case WaitKind::EndOfFrame:
+            due = r.wait == WaitKind::EndOfFrame && time.frameCount() >= r.afterFrame;
+            break;
+        default:
+            break;
+        }
+        if (due) {
+            RunStep(r);
+        }
+    }
+}
+
+} // namespace engine
