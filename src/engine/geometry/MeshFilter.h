@@ -1,0 +1,25 @@
+// Holds the mesh an object draws (with its MeshRenderer) and collides with (mesh-shaped
+// colliders). Content gives the mesh as a procedural description ({"primitive": "box", ...}).
+#pragma once
+
+#include "engine/core/Engine.h"
+#include "engine/geometry/Mesh.h"
+
+namespace engine {
+
+class MeshFilter : public Component {
+public:
+    static void Describe(Schema<MeshFilter>& s);
+
+    const Mesh& mesh() const { return _mesh; }
+    /// For changes in place; call Mesh::MarkChanged() after changing it.
+    Mesh& mutableMesh() { return _mesh; }
+    void SetMesh(Mesh mesh);
+
+    void OnCopiedFrom(const Component& source) override;
+
+private:
+    Mesh _mesh;
+};
+
+} // namespace engine

@@ -1,0 +1,70 @@
+// Materials: a shader name and named properties (colours, floats, textures). "_Color" is the
+// main colour and "_MainTex" the main texture. A material in the asset library is shared by
+// every renderer that names it; MeshRenderer::material() gives a renderer its own copy the
+// first time it is asked for, so a change made through it affects that renderer alone.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/content/Assets.h"
+#include "engine/math/Math.h"
+
+namespace engine {
+
+class Texture;
+
+class Material : public Asset {
+public:
+    static constexpr const char* kAssetKind = "material";
+
+    Material() = default;
+    /// A new material with the same shader and properties (the copy owns nothing of the source).
+    Material(const Material& other) = default;
+    Material& operator=(const Material& other) = default;
+
+    /// "lit", "unlit", "transparent", "sand", "glass", "skybox-gradient", "skybox-solid", ...
+    std::string shader = "lit";
+    /// Drawn after opaque objects, sorted back to front.
+    bool transparent = false;
+    /// Draw order inside a pass: lower first.
+    int renderQueue = 2000;
+
+    Color color() const { return GetColor("_Color"); }
+    void SetColor(Color c) { SetColor("_Color", c); }
+    Texture* mainTexture() const { return GetTexture("_MainTex"); }
+    void SetMainTexture(Texture* t) { SetTexture("_MainTex", t); }
+
+    bool HasProperty(std::string_view name) const;
+    /// White (colours) or 0 (floats) or null (textures) when absent.
+    Color GetColor(std::string_view name) const;
+    void SetColor(std::string_view name, Color value);
+    float GetFloat(std::string_view name) const;
+    void SetFloat(std::string_view name, float value);
+    Texture* GetTexture(std::string_view name) const;
+    void SetTexture(std::string_view name, Texture* texture);
+
+    struct ColorProperty {
+        std::string name;
+        Color value;
+    };
+    struct FloatProperty {
+        std::string name;
+        float value;
+    };
+    struct TextureProperty {
+        std::string name;
+        Texture* value;
+    };
+    const std::vector<ColorProperty>& colors() const { return _colors; }
+    const std::vector<FloatProperty>& floats() const { return _floats; }
+    const std::vector<TextureProperty>& textures() const { return _textures; }
+
+private:
+    std::vector<ColorProperty> _colors;
+    std::vector<FloatProperty> _floats;
+    std::vector<TextureProperty> _textures;
+};
+
+} // namespace engine
