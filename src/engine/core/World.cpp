@@ -121,6 +121,14 @@ SceneObject* World::FindObject(std::string_view name) const {
     return nullptr;
 }
 
+void World::Discard(SceneObject& root) {
+    while (!root._transform._children.empty()) {
+        Discard(root._transform._children.back()->object());
+    }
+    FreeObject(root);
+    CompactComponents();
+}
+
 void World::KeepAcrossLoads(SceneObject& object) {
     SceneObject& root = object.transform().root().object();
     auto it = std::find(_sceneRoots.begin(), _sceneRoots.end(), &root._transform);
@@ -544,12 +552,14 @@ void World::LoadScene(std::string_view name) {
 }
 
 bool World::LoadSceneNow(int buildIndex) {
+    // The new scene is built (silently) before the old one goes, so a broken file leaves the
+    // old scene in place; only the roots that were here before are destroyed.
+    std::vector<Transform*> roots = _sceneRoots;
     if (!_sceneSource || !_sceneSource->PrepareScene(buildIndex)) {
         LogDiagnostic("LoadScene: scene " + std::to_string(buildIndex) +
                       " cannot be loaded; the current scene stays");
         return false;
     }
-    std::vector<Transform*> roots = _sceneRoots;
     for (Transform* root : roots) {
         Destroy(&root->object());
     }

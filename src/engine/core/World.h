@@ -85,6 +85,9 @@ public:
     void Awaken(SceneObject& root);
     /// Objects being built by a loader get no lifecycle calls until Awaken.
     SceneObject& CreateObjectForBuild(std::string name, SceneObject* parent);
+    /// Frees a tree that was built but never awakened, with no lifecycle calls (a content file
+    /// that turned out to have errors).
+    void Discard(SceneObject& unbuiltRoot);
     void KeepAcrossLoads(SceneObject& object);
     bool IsPersistentRoot(const SceneObject& root) const;
     /// Root objects of the active scene, then the persistent ones.

@@ -1,0 +1,195 @@
+#include "engine/content/Assets.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/content/Json.h"
+#include "engine/content/Template.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace fs = std::filesystem;
+
+namespace {
+AssetLibrary* gCurrent = nullptr;
+
+bool IsInside(const fs::path& candidate, const fs::path& root) {
+    auto c = candidate.begin();
+    for (auto r = root.begin(); r != root.end(); ++r, ++c) {
+        if (r->empty()) {
+            continue;
+        }
+        if (c == candidate.end() || *c != *r) {
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+AssetLibrary::AssetLibrary(std::string contentDir) : _contentDir(std::move(contentDir)) {
+    std::error_code ec;
+    const fs::path canonical = fs::weakly_canonical(fs::path(_contentDir), ec);
+    if (!ec) {
+        _contentDir = canonical.string();
+    }
+    // Templates and scenes keep their parsed tree; the builder reads it at each instantiation.
+    auto keepTree = [](const Value& file, AssetLoadContext&) -> std::unique_ptr<Asset> {
+        auto t = std::make_unique<Template>();
+        t->root = file;
+        return t;
+    };
+    RegisterKind("template", keepTree);
+    RegisterKind("scene", keepTree);
+}
+
+AssetLibrary::~AssetLibrary() {
+    if (gCurrent == this) {
+        gCurrent = nullptr;
+    }
+}
+
+AssetLibrary& AssetLibrary::Current() { return *gCurrent; }
+AssetLibrary* AssetLibrary::CurrentOrNull() { return gCurrent; }
+void AssetLibrary::SetCurrent(AssetLibrary* library) { gCurrent = library; }
+
+void AssetLibrary::RegisterKind(std::string kind, Loader loader) {
+    _loaders[std::move(kind)] = std::move(loader);
+}
+
+bool AssetLibrary::HasKind(std::string_view kind) const {
+    return _loaders.count(std::string(kind)) > 0;
+}
+
+Result<std::string> AssetLibrary::FileOf(std::string_view path) const {
+    const std::string shown = "\"" + std::string(path) + "\"";
+    if (path.empty()) {
+        return Error{"empty resource path"};
+    }
+    if (path.front() == '/' || path.find('\\') != std::string_view::npos ||
+        path.find(':') != std::string_view::npos) {
+        return Error{"resource path " + shown + " must be relative to the content folder"};
+    }
+    const fs::path relative(path);
+    for (const fs::path& part : relative) {
+        if (part == ".." || part == ".") {
+            return Error{"resource path " + shown + " may not contain \".\" or \"..\""};
+        }
+    }
+    const fs::path root(_contentDir);
+    fs::path file = root / relative;
+    file += ".json";
+    std::error_code ec;
+    // Resolve links: a link that leads out of the content folder is refused too.
+    const fs::path resolved = fs::weakly_canonical(file, ec);
+    if (ec || !IsInside(resolved, root)) {
+        return Error{"resource path " + shown + " leads outside the content folder"};
+    }
+    return resolved.string();
+}
+
+Result<const Value*> AssetLibrary::ReadFile(std::string_view path) {
+    const std::string key(path);
+    if (auto it = _files.find(key); it != _files.end()) {
+        return static_cast<const Value*>(it->second.get());
+    }
+    Result<std::string> file = FileOf(path);
+    if (!file) {
+        return Error{file.error()};
+    }
+    const std::string display = "content/" + key + ".json";
+    if (!fs::exists(*file)) {
+        return Error{display + ": file not found (resource path \"" + key + "\")"};
+    }
+    Result<Value> parsed = ParseJsonFile(*file, display);
+    if (!parsed) {
+        return Error{parsed.error()};
+    }
+    auto stored = std::make_unique<Value>(std::move(*parsed));
+    const Value* pointer = stored.get();
+    _files.emplace(key, std::move(stored));
+    return pointer;
+}
+
+Asset* AssetLibrary::GetAny(std::string_view path, std::string_view kind, std::string* error) {
+    const std::string key(path);
+    if (auto it = _assets.find(key); it != _assets.end()) {
+        return it->second.get();
+    }
+    if (auto failed = _failures.find(key); failed != _failures.end()) {
+        if (error) {
+            *error = failed->second;
+        }
+        return nullptr;
+    }
+    auto fail = [&](std::string message) -> Asset* {
+        _failures[key] = message;
+        if (error) {
+            *error = message;
+        }
+        return nullptr;
+    };
+    Result<const Value*> file = ReadFile(path);
+    if (!file) {
+        return fail(file.error());
+    }
+    const Value& value = **file;
+    const std::string display = "content/" + key + ".json";
+    std::string fileKind = "template";
+    if (const Value* k = value.Find("kind")) {
+        if (!k->IsString()) {
+            return fail(display + ": kind: expected a string, got " + k->Describe());
+        }
+        fileKind = k->AsString();
+    }
+    if (fileKind != kind) {
+        return fail(display + ": is a " + fileKind + ", not a " + std::string(kind));
+    }
+    auto loader = _loaders.find(fileKind);
+    if (loader == _loaders.end() || !loader->second) {
+        return fail(display + ": no loader for assets of kind \"" + fileKind + "\"");
+    }
+    ReadContext read;
+    read.file = display;
+    read.assets = this;
+    AssetLoadContext context{*this, read, key};
+    std::unique_ptr<Asset> asset = loader->second(value, context);
+    if (!read.errors.empty() || !asset) {
+        std::string message;
+        for (const std::string& e : read.errors) {
+            message += (message.empty() ? "" : "\n") + e;
+        }
+        return fail(message.empty() ? display + ": could not be loaded" : message);
+    }
+    asset->path = key;
+    Asset* pointer = asset.get();
+    _assets.emplace(key, std::move(asset));
+    return pointer;
+}
+
+bool AssetLibrary::Add(std::string path, std::unique_ptr<Asset> asset) {
+    if (_assets.count(path)) {
+        return false;
+    }
+    asset->path = path;
+    _assets.emplace(std::move(path), std::move(asset));
+    return true;
+}
+
+std::vector<std::string> AssetLibrary::AllPaths() const {
+    std::vector<std::string> paths;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(_contentDir, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file() || it->path().extension() != ".json") {
+            continue;
+        }
+        fs::path relative = fs::relative(it->path(), _contentDir, ec);
+        relative.replace_extension();
+        paths.push_back(relative.generic_string());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+} // namespace engine
