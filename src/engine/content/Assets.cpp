@@ -142,7 +142,9 @@ Asset* AssetLibrary::GetAny(std::string_view path, std::string_view kind, std::s
         }
         fileKind = k->AsString();
     }
-    if (fileKind != kind) {
+    // A scene is a template with many roots.
+    const bool sceneAsTemplate = kind == "template" && fileKind == "scene";
+    if (fileKind != kind && !sceneAsTemplate) {
         return fail(display + ": is a " + fileKind + ", not a " + std::string(kind));
     }
     auto loader = _loaders.find(fileKind);

@@ -277,7 +277,9 @@ void World::ObjectActiveChanged(SceneObject& object, bool wasActiveInHierarchy) 
     while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();
-        if (!o->_activeSelf) {
+        // The object itself flipped whatever its own flag now says; below it, an object that is
+        // inactive by itself stays inactive and hides its subtree.
+        if (o != &object && !o->_activeSelf) {
             continue;
         }
         affected.push_back(o);
