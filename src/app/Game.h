@@ -1,0 +1,68 @@
+// One run of the game: the world, the content library and scenes, the save store and the
+// device services, wired together as every host (headless or windowed) needs them.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Options.h"
+#include "app/Script.h"
+#include "engine/content/Assets.h"
+#include "engine/content/ContentScenes.h"
+#include "engine/core/World.h"
+#include "engine/store/Store.h"
+
+namespace app {
+
+/// What the run saw, for the summary a headless run prints.
+struct RunSummary {
+    int64_t frames = 0;
+    double gameSeconds = 0;
+    std::vector<std::string> scenes;   ///< names in load order
+    std::vector<std::string> outcomes; ///< "success" / "fail" per level ended
+    int diagnostics = 0;
+    int traceLines = 0;
+};
+
+class Game {
+public:
+    explicit Game(Options options);
+    ~Game();
+
+    /// Opens the content, the save and the first scene. 0 when running; otherwise the exit code
+    /// after reporting (2: a bad script, 1: content that cannot start the game).
+    int Start();
+    /// One frame of `seconds`, with the script's actions that are due.
+    void Frame(float seconds);
+    bool quitRequested() const { return _quit; }
+
+    engine::World& world() { return *_world; }
+    const RunSummary& summary() const { return _summary; }
+    const Options& options() const { return _options; }
+
+    /// The frame time of headless runs.
+    static constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
+
+private:
+    void OpenTrace();
+    void OpenStore();
+    void PlayScriptActions();
+    void RunCall(const ScriptAction& action);
+
+    Options _options;
+    std::FILE* _traceFile = nullptr;
+    std::unique_ptr<engine::World> _world;
+    std::unique_ptr<engine::AssetLibrary> _library;
+    std::unique_ptr<engine::ContentScenes> _scenes;
+    std::unique_ptr<engine::Store> _store;
+    std::vector<ScriptAction> _script;
+    size_t _nextAction = 0;
+    bool _quit = false;
+    RunSummary _summary;
+};
+
+/// Finds the project's content/ from the executable's location (or the source tree).
+std::string FindContentDir(const char* argv0);
+
+} // namespace app

@@ -1,0 +1,40 @@
+// The command line of `sandart`.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/core/Result.h"
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    std::string contentDir; ///< empty: the project's content/, found from the executable
+    std::string dataDir;    ///< empty: the user's data directory
+    std::string platform = "desktop"; ///< android, iphone or desktop
+    uint64_t seed = 1;
+    std::string scriptFile;
+    std::string traceFile;
+    int64_t maxFrames = -1; ///< -1: unlimited windowed, 3600 (a minute) headless
+    std::optional<int> level;
+    int scene = 0;
+    bool autoplay = false;
+    int cycles = 1;
+    std::string screenshotFile;
+    int64_t screenshotFrame = 1;
+    bool validate = false;
+    bool verbose = false;
+};
+
+/// Parses argv; an error value carries the message to print (exit code 2). `--help` comes back
+/// as an error whose message is the help text and whose `helpRequested` is set.
+struct ParseOutcome {
+    std::optional<Options> options;
+    std::string message;
+    bool helpRequested = false;
+};
+ParseOutcome ParseOptions(int argc, char** argv);
+
+} // namespace app
