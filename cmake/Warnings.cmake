@@ -1,7 +1,9 @@
 # Our own code builds with warnings as errors; third-party headers are included as SYSTEM.
 add_library(sandart_options INTERFACE)
 target_compile_options(sandart_options INTERFACE -Wall -Wextra -Wpedantic -Werror
-    -Wno-missing-field-initializers)
+    -Wno-missing-field-initializers
+    # GCC 12 reports these falsely inside libstdc++'s own string code at -O3.
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread>)
 target_include_directories(sandart_options INTERFACE ${CMAKE_SOURCE_DIR}/src)
 target_compile_definitions(sandart_options INTERFACE GLM_ENABLE_EXPERIMENTAL GLM_FORCE_SILENT_WARNINGS)
 
