@@ -28,6 +28,27 @@ bool ArgFits(ArgKind wanted, ArgKind given) {
 namespace detail {
 
 namespace {
+// Operations may be overloaded by argument kind ("OpenScene" by index or by name): take the
+// one the argument fits best, else the first of that name.
+const MethodInfo* PickMethod(const TypeSchema& schema, std::string_view name, const MethodArg* arg) {
+    const MethodInfo* first = nullptr;
+    const MethodInfo* fitting = nullptr;
+    for (const MethodInfo& m : schema.methods) {
+        if (m.name != name) {
+            continue;
+        }
+        first = first ? first : &m;
+        const ArgKind given = arg ? arg->kind : ArgKind::None;
+        if (m.arg == given) {
+            return &m;
+        }
+        if (!fitting && (m.arg == ArgKind::None || ArgFits(m.arg, given))) {
+            fitting = &m;
+        }
+    }
+    return fitting ? fitting : first;
+}
+
 bool CallOn(Component& c, const MethodInfo& m, const EventBinding& b, const MethodArg* dynamicArg) {
     if (m.arg == ArgKind::None) {
         m.call(&c, MethodArg{});
@@ -59,7 +80,9 @@ bool InvokeBinding(const EventBinding& binding, const MethodArg* dynamicArg) {
     auto* object = dynamic_cast<SceneObject*>(target);
     if (!object) {
         auto* component = dynamic_cast<Component*>(target);
-        const MethodInfo* m = component ? component->type().schema.FindMethod(method) : nullptr;
+        const MethodInfo* m =
+            component ? PickMethod(component->type().schema, method, binding.arg ? &*binding.arg : dynamicArg)
+                      : nullptr;
         return m && CallOn(*component, *m, binding, dynamicArg);
     }
     if (typeName.empty() && method == "SetActive") {
@@ -72,7 +95,8 @@ bool InvokeBinding(const EventBinding& binding, const MethodArg* dynamicArg) {
         if (!c.IsLive() || (!typeName.empty() && c.type().name != typeName)) {
             continue;
         }
-        if (const MethodInfo* m = c.type().schema.FindMethod(method)) {
+        if (const MethodInfo* m =
+                PickMethod(c.type().schema, method, binding.arg ? &*binding.arg : dynamicArg)) {
             return CallOn(c, *m, binding, dynamicArg);
         }
     }
