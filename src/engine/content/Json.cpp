@@ -73,6 +73,9 @@ Result<Value> ParseJson(std::string_view text, std::string_view fileName) {
         }
         return Error{std::string(fileName) + ":" + std::to_string(line) + ":" +
                      std::to_string(column) + ": not valid JSON: " + what};
+    } catch (const nlohmann::json::exception& e) {
+        // A number too large for a double, and the like.
+        return Error{std::string(fileName) + ": not usable JSON: " + e.what()};
     }
 }
 

@@ -165,6 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "Holder.knife: unknown name \"spoon\""},
         BadFile{"BadLayer", R"({"name": "L", "layer": "Nowhere"})", "layer: expected a layer number"},
         BadFile{"NotJson", R"({"name": "L",)", "content/levels/bad.json:1:"},
+        BadFile{"NumberTooLarge", R"({"name": "L", "components": [{"type": "Holder", "speed": 1e999}]})",
+                "content/levels/bad.json: not usable JSON"},
         BadFile{"EscapingPath", R"({"name": "L", "children": [{"template": "../../etc/passwd"}]})",
                 "may not contain"},
         BadFile{"AbsolutePath", R"({"name": "L", "children": [{"template": "/etc/passwd"}]})",
