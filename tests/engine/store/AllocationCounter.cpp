@@ -1,0 +1,36 @@
+#include "AllocationCounter.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+bool gCounting = false;
+size_t gAllocations = 0;
+} // namespace
+
+namespace testing_alloc {
+void StartCounting() {
+    gAllocations = 0;
+    gCounting = true;
+}
+size_t StopCounting() {
+    gCounting = false;
+    return gAllocations;
+}
+} // namespace testing_alloc
+
+void* operator new(std::size_t size) {
+    if (gCounting) {
+        ++gAllocations;
+    }
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
