@@ -1,0 +1,361 @@
+// Tween engine: the update cost per running tween with 10,000 tweens of mixed kinds, the cost of
+// starting and finishing 10,000 tweens, and heap allocations in each, measured beside a naive
+// design (one heap object with a std::function per tween) doing the same work in the same run.
+//
+// Allocations are counted by replacing the global operator new in this binary.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/tween/Sequence.h"
+#include "engine/tween/TransformTweens.h"
+#include "engine/tween/TweenSystem.h"
+#include "engine/tween/ValueTweens.h"
+
+namespace {
+size_t gAllocations = 0;
+} // namespace
+
+void* operator new(std::size_t size) {
+    ++gAllocations;
+    if (void* p = std::malloc(size ? size : 1)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+// GCC sees the replaced new and delete inlined together and takes malloc/free for a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#pragma GCC diagnostic pop
+
+namespace {
+
+using namespace engine;
+
+constexpr int kTweens = 10000;
+constexpr float kFrame = 1.0f / 60;
+
+struct Volume : Component {
+    float value = 0;
+};
+
+/// A world with `count` objects, one scene per benchmark run.
+struct Scene {
+    World world{11};
+    TweenSystem& tweens = world.AddSystem(std::make_unique<TweenSystem>(world), 0);
+    std::vector<SceneObject*> objects;
+    std::vector<Volume*> volumes;
+
+    explicit Scene(int count) {
+        for (int i = 0; i < count; ++i) {
+            SceneObject& o = world.CreateObject("o");
+            o.transform().SetPosition(
+                {static_cast<float>(i % 100), 0, static_cast<float>(i / 100)});
+            objects.push_back(&o);
+            volumes.push_back(&o.Add<Volume>());
+        }
+        world.Frame(kFrame); // sets the frame time FrameUpdate reads
+    }
+};
+
+/// The mix a level runs: moves, heights, scales, both rotation modes, fields, shakes, numbers
+/// with a setter, and short looping sequences; all looping for ever so the count stays.
+/// `onlyKind` >= 0 gives every tween that one kind instead (the per-kind breakdown).
+void StartMixed(Scene& scene, float* sink, int onlyKind = -1) {
+    for (int i = 0; i < static_cast<int>(scene.objects.size()); ++i) {
+        Transform& t = scene.objects[i]->transform();
+        const float f = static_cast<float>(i % 7) + 1;
+        switch (onlyKind >= 0 ? onlyKind : i % 9) {
+        case 0:
+            TweenMove(t, t.position() + Vec3(f, 1, 0), 1.5f).SetLoops(-1, LoopKind::Yoyo);
+            break;
+        case 1:
+            TweenLocalMoveY(t, f, 0.7f).SetEase(Ease::InCubic).SetLoops(-1, LoopKind::Yoyo);
+            break;
+        case 2:
+            TweenScale(t, 1.2f, 0.5f).SetEase(Ease::OutBack).SetLoops(-1, LoopKind::Yoyo);
+            break;
+        case 3:
+            TweenRotate(t, {0, 90 * f, 0}, 2).SetLoops(-1, LoopKind::Yoyo);
+            break;
+        case 4:
+            TweenLocalRotate(t, {0, 0, -360}, 4, RotateMode::FullTurn)
+                .SetEase(Ease::Linear)
+                .SetLoops(-1);
+            break;
+        case 5: {
+            Volume& v = *scene.volumes[i];
+            TweenField(v, v.value, 1, 0.5f).SetLoops(-1, LoopKind::Yoyo);
+            break;
+        }
+        case 6:
+            TweenShakePosition(t, 0.9f, 1, {20, 90, true}).SetLoops(-1);
+            break;
+        case 7:
+            TweenFloat(0, 100, 0.4f, [sink](float v) { *sink += v; })
+                .SetLink(*scene.objects[i])
+                .SetLoops(-1);
+            break;
+        default: {
+            Sequence s = TweenSequence();
+            s.Append(TweenScale(t, 1.2f, 0.3f).SetEase(Ease::Linear))
+                .Append(TweenScale(t, 0.8f, 0.5f).SetEase(Ease::Linear))
+                .AppendInterval(0.2f);
+            s.SetLoops(-1);
+            break;
+        }
+        }
+    }
+}
+
+void BM_TweenUpdateMixed(benchmark::State& state) {
+    Scene scene(kTweens);
+    float sink = 0;
+    StartMixed(scene, &sink, static_cast<int>(state.range(0)));
+    for (int i = 0; i < 120; ++i) {
+        scene.tweens.FrameUpdate(); // warm up: everything started, pools at size
+    }
+    // Counted over 300 frames outside the timed loop, where the framework allocates nothing.
+    const size_t before = gAllocations;
+    for (int i = 0; i < 300; ++i) {
+        scene.tweens.FrameUpdate();
+    }
+    const double allocsPerFrame = static_cast<double>(gAllocations - before) / 300;
+    for (auto _ : state) {
+        scene.tweens.FrameUpdate();
+    }
+    benchmark::DoNotOptimize(sink);
+    state.counters["ns/tween"] = benchmark::Counter(static_cast<double>(kTweens) * 1e-9,
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+    state.counters["allocs/frame"] = allocsPerFrame;
+    state.counters["active"] = static_cast<double>(scene.tweens.activeCount());
+}
+// -1: the mix; 0..8: one kind only (move, height, scale, rotate, full turn, field, shake,
+// number with a setter, sequence).
+BENCHMARK(BM_TweenUpdateMixed)->Unit(benchmark::kMicrosecond)->DenseRange(-1, 8);
+
+void BM_TweenStartFinish(benchmark::State& state) {
+    Scene scene(kTweens);
+    int completes = 0;
+    auto round = [&] {
+        for (int i = 0; i < kTweens; ++i) {
+            TweenMoveX(scene.objects[i]->transform(), static_cast<float>(i), 0.01f)
+                .OnComplete([&completes] { ++completes; });
+        }
+        scene.tweens.FrameUpdate(); // one frame: each starts, writes its end and is freed
+    };
+    round(); // warm up the pool
+    const size_t before = gAllocations;
+    for (int i = 0; i < 10; ++i) {
+        round();
+    }
+    const double allocsPerTween = static_cast<double>(gAllocations - before) / (10.0 * kTweens);
+    for (auto _ : state) {
+        round();
+    }
+    benchmark::DoNotOptimize(completes);
+    state.counters["ns/tween"] = benchmark::Counter(static_cast<double>(kTweens) * 1e-9,
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+    state.counters["allocs/tween"] = allocsPerTween;
+}
+BENCHMARK(BM_TweenStartFinish)->Unit(benchmark::kMicrosecond);
+
+// ---- the naive design, for comparison ----------------------------------------------------------
+
+struct NaiveTween {
+    float elapsed = 0;
+    float duration = 1;
+    bool yoyo = false;
+    bool loop = true;
+    std::function<void(float)> apply; // eased progress -> writes the value
+    std::function<void()> onComplete;
+};
+
+float OutQuad(float t) {
+    return t * (2 - t);
+}
+
+std::unique_ptr<NaiveTween> Naive(float duration, bool yoyo, std::function<void(float)> apply) {
+    auto t = std::make_unique<NaiveTween>();
+    t->duration = duration;
+    t->yoyo = yoyo;
+    t->apply = std::move(apply);
+    return t;
+}
+
+/// The same mix as StartMixed, each tween a heap object whose std::function captures its
+/// target and values.
+std::vector<std::unique_ptr<NaiveTween>> StartNaiveMixed(Scene& scene, float* sink, int onlyKind) {
+    std::vector<std::unique_ptr<NaiveTween>> list;
+    for (int i = 0; i < static_cast<int>(scene.objects.size()); ++i) {
+        Transform* t = &scene.objects[i]->transform();
+        const float f = static_cast<float>(i % 7) + 1;
+        const Vec3 p = t->position();
+        const Quat q = t->rotation();
+        switch (onlyKind >= 0 ? onlyKind : i % 9) {
+        case 0:
+            list.push_back(
+                Naive(1.5f, true, [t, p, f](float e) { t->SetPosition(p + Vec3(f, 1, 0) * e); }));
+            break;
+        case 1:
+            list.push_back(Naive(0.7f, true, [t, f](float e) {
+                Vec3 l = t->localPosition();
+                l.y = f * e;
+                t->SetLocalPosition(l);
+            }));
+            break;
+        case 2:
+            list.push_back(
+                Naive(0.5f, true, [t](float e) { t->SetLocalScale(Vec3(1 + 0.2f * e)); }));
+            break;
+        case 3:
+            list.push_back(Naive(2, true, [t, q, f](float e) {
+                t->SetRotation(Slerp(q, EulerToQuat({0, 90 * f, 0}), e));
+            }));
+            break;
+        case 4:
+            list.push_back(Naive(4, false, [t](float e) {
+                t->SetLocalEulerAngles({0, 0, -360 * e});
+            }));
+            break;
+        case 5: {
+            float* v = &scene.volumes[i]->value;
+            list.push_back(Naive(0.5f, true, [v](float e) { *v = e; }));
+            break;
+        }
+        case 6:
+            list.push_back(Naive(0.9f, false, [t, p](float e) {
+                t->SetLocalPosition(p + Vec3(std::sin(e * 113), std::sin(e * 71), 0) * (1 - e));
+            }));
+            break;
+        case 7:
+            list.push_back(Naive(0.4f, false, [sink](float e) { *sink += 100 * e; }));
+            break;
+        default:
+            list.push_back(Naive(1, false, [t](float e) {
+                t->SetLocalScale(
+                    Vec3(e < 0.3f ? 1 + e / 1.5f : (e < 0.8f ? 1.2f - (e - 0.3f) * 0.8f : 0.8f)));
+            }));
+            break;
+        }
+    }
+    return list;
+}
+
+void NaiveUpdate(std::vector<std::unique_ptr<NaiveTween>>& list, float dt) {
+    for (std::unique_ptr<NaiveTween>& t : list) {
+        t->elapsed += dt;
+        float u = t->elapsed / t->duration;
+        bool done = false;
+        if (u >= 1) {
+            if (t->loop) {
+                const float loops = std::floor(u);
+                u -= loops;
+                if (t->yoyo && (static_cast<int>(loops) & 1)) {
+                    u = 1 - u;
+                }
+            } else {
+                u = 1;
+                done = true;
+            }
+        }
+        t->apply(OutQuad(u));
+        if (done && t->onComplete) {
+            t->onComplete();
+        }
+    }
+}
+
+void BM_NaiveUpdateMixed(benchmark::State& state) {
+    Scene scene(kTweens);
+    float sink = 0;
+    std::vector<std::unique_ptr<NaiveTween>> list =
+        StartNaiveMixed(scene, &sink, static_cast<int>(state.range(0)));
+    for (int i = 0; i < 120; ++i) {
+        NaiveUpdate(list, kFrame);
+    }
+    const size_t before = gAllocations;
+    for (int i = 0; i < 300; ++i) {
+        NaiveUpdate(list, kFrame);
+    }
+    const double allocsPerFrame = static_cast<double>(gAllocations - before) / 300;
+    for (auto _ : state) {
+        NaiveUpdate(list, kFrame);
+    }
+    benchmark::DoNotOptimize(sink);
+    state.counters["ns/tween"] = benchmark::Counter(static_cast<double>(kTweens) * 1e-9,
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+    state.counters["allocs/frame"] = allocsPerFrame;
+}
+// The same kinds, the same way; its shake, full turn and sequence do less work than ours
+// (two sines, no random swings; Euler angles; one piecewise function).
+BENCHMARK(BM_NaiveUpdateMixed)->Unit(benchmark::kMicrosecond)->DenseRange(-1, 8);
+
+void BM_NaiveStartFinish(benchmark::State& state) {
+    Scene scene(kTweens);
+    int completes = 0;
+    std::vector<std::unique_ptr<NaiveTween>> list;
+    list.reserve(kTweens);
+    auto round = [&] {
+        for (int i = 0; i < kTweens; ++i) {
+            Transform* t = &scene.objects[i]->transform();
+            const float from = t->position().x;
+            const float to = static_cast<float>(i);
+            auto tween = Naive(0.01f, false, [t, from, to](float e) {
+                Vec3 p = t->position();
+                p.x = from + (to - from) * e;
+                t->SetPosition(p);
+            });
+            tween->loop = false;
+            tween->onComplete = [&completes] { ++completes; };
+            list.push_back(std::move(tween));
+        }
+        NaiveUpdate(list, kFrame);
+        std::erase_if(
+            list, [](const std::unique_ptr<NaiveTween>& t) { return t->elapsed >= t->duration; });
+    };
+    round();
+    const size_t before = gAllocations;
+    for (int i = 0; i < 10; ++i) {
+        round();
+    }
+    const double allocsPerTween = static_cast<double>(gAllocations - before) / (10.0 * kTweens);
+    for (auto _ : state) {
+        round();
+    }
+    benchmark::DoNotOptimize(completes);
+    state.counters["ns/tween"] = benchmark::Counter(static_cast<double>(kTweens) * 1e-9,
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+    state.counters["allocs/tween"] = allocsPerTween;
+}
+BENCHMARK(BM_NaiveStartFinish)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,121 @@
+// Building a sequence's timeline. Running it is part of the tween update (TweenUpdate.cpp).
+#include "engine/tween/Sequence.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/tween/TweenPool.h"
+
+namespace engine {
+
+using namespace tween_detail;
+
+namespace {
+
+/// The sequence's record when steps may still be added to it, else null.
+TweenSystem::Impl* Editable(const Sequence& sequence) {
+    TweenSystem::Impl* impl = CurrentImpl();
+    if (!impl) {
+        return nullptr;
+    }
+    Record* r = impl->Find(sequence);
+    if (!r || r->kind != Kind::Sequence || !IsFresh(*r)) {
+        assert(false && "steps go into a sequence that exists and has not started");
+        return nullptr;
+    }
+    return impl;
+}
+
+/// Moves `stepIndex` onto the sequence's timeline at `at` seconds, keeping steps sorted by
+/// start (steps starting together stay in the order they were added).
+void Place(TweenSystem::Impl& impl, uint32_t sequence, uint32_t stepIndex, float at) {
+    impl.Unlist(stepIndex);
+    Record& step = impl.records[stepIndex];
+    if (step.loops < 0) {
+        assert(false && "a sequence step cannot loop for ever");
+        step.loops = 1;
+    }
+    step.flags |= kNested;
+    step.parent = sequence;
+    step.startInParent = at;
+
+    Record& s = impl.records[sequence];
+    uint32_t after = s.lastChild;
+    while (after != kNoRecord && impl.records[after].startInParent > at) {
+        after = impl.records[after].prevSibling;
+    }
+    const uint32_t before = after == kNoRecord ? s.firstChild : impl.records[after].nextSibling;
+    step.prevSibling = after;
+    step.nextSibling = before;
+    (after == kNoRecord ? s.firstChild : impl.records[after].nextSibling) = stepIndex;
+    (before == kNoRecord ? s.lastChild : impl.records[before].prevSibling) = stepIndex;
+
+    s.duration = std::max(s.duration, at + SpanOf(step));
+    s.lastStepStart = at;
+}
+
+} // namespace
+
+Sequence TweenSequence() {
+    TweenSystem::Impl* impl = CurrentImpl();
+    if (!impl) {
+        return {};
+    }
+    const uint32_t index = impl->Create(Kind::Sequence, 0);
+    impl->records[index].ease = Ease::Linear;
+    return Sequence(impl->Handle(index));
+}
+
+Sequence& Sequence::Append(Tween step) {
+    return Insert(Duration(), step);
+}
+
+Sequence& Sequence::Join(Tween step) {
+    TweenSystem::Impl* impl = Editable(*this);
+    return impl ? Insert(impl->records[index()].lastStepStart, step) : *this;
+}
+
+Sequence& Sequence::Insert(float atSeconds, Tween step) {
+    TweenSystem::Impl* impl = Editable(*this);
+    if (!impl) {
+        return *this;
+    }
+    Record* r = impl->Find(step);
+    if (!r || !IsFresh(*r) || step.index() == index()) {
+        assert(false && "a sequence step must be a tween that has not started");
+        return *this;
+    }
+    Place(*impl, index(), step.index(), std::max(atSeconds, 0.0f));
+    return *this;
+}
+
+Sequence& Sequence::AppendInterval(float seconds) {
+    if (TweenSystem::Impl* impl = Editable(*this)) {
+        impl->records[index()].duration += std::max(seconds, 0.0f);
+    }
+    return *this;
+}
+
+Sequence& Sequence::AppendCallback(TweenCallback callback) {
+    return InsertCallback(Duration(), std::move(callback));
+}
+
+Sequence& Sequence::InsertCallback(float atSeconds, TweenCallback callback) {
+    TweenSystem::Impl* impl = Editable(*this);
+    if (!impl) {
+        return *this;
+    }
+    const uint32_t step = impl->Create(Kind::Callback, 0);
+    impl->records[step].flags |= kHasComplete;
+    impl->ExtrasOf(step).onComplete = std::move(callback);
+    Place(*impl, index(), step, std::max(atSeconds, 0.0f));
+    return *this;
+}
+
+float Sequence::Duration() const {
+    TweenSystem::Impl* impl = TweenSystem::Current() ? &TweenSystem::Current()->impl() : nullptr;
+    const TweenSystem::Impl::Record* r = impl ? impl->Find(*this) : nullptr;
+    return r ? r->duration : 0.0f;
+}
+
+} // namespace engine

@@ -1,0 +1,226 @@
+// The Tween handle's builder and control calls, and the operations on all tweens or on the
+// tweens of one target.
+#include "engine/tween/Tween.h"
+
+#include <algorithm>
+
+#include "engine/tween/TweenPool.h"
+
+namespace engine {
+
+using namespace tween_detail;
+
+namespace {
+
+struct Found {
+    TweenSystem::Impl* impl = nullptr;
+    Record* record = nullptr;
+    uint32_t index = 0;
+    explicit operator bool() const { return record != nullptr; }
+};
+
+Found Lookup(const Tween& t) {
+    TweenSystem* system = TweenSystem::Current();
+    if (!system) {
+        return {};
+    }
+    TweenSystem::Impl& impl = system->impl();
+    Record* r = impl.Find(t);
+    return r ? Found{&impl, r, t.index()} : Found{};
+}
+
+void SetCallback(Found f, TweenCallback Extras::*slot, uint16_t flag, TweenCallback&& callback) {
+    if (!f) {
+        return;
+    }
+    if (callback) {
+        f.record->flags |= flag;
+    } else {
+        f.record->flags &= static_cast<uint16_t>(~flag);
+    }
+    f.impl->ExtrasOf(f.index).*slot = std::move(callback);
+}
+
+} // namespace
+
+Tween& Tween::SetEase(Ease ease) {
+    if (Found f = Lookup(*this)) {
+        f.record->ease = ease;
+    }
+    return *this;
+}
+
+Tween& Tween::SetDelay(float seconds) {
+    Found f = Lookup(*this);
+    if (f && IsFresh(*f.record)) {
+        f.record->delay = seconds > 0 ? seconds : 0;
+    }
+    return *this;
+}
+
+Tween& Tween::SetLoops(int count, LoopKind kind) {
+    Found f = Lookup(*this);
+    if (f && IsFresh(*f.record)) {
+        f.record->loops = count < 0 ? -1 : std::max(count, 1);
+        f.record->loopKind = kind;
+    }
+    return *this;
+}
+
+Tween& Tween::SetUpdate(TweenUpdate update) {
+    Found f = Lookup(*this);
+    if (f && (f.record->flags & kNested) == 0 && f.record->update != update) {
+        f.impl->List(f.index, update);
+    }
+    return *this;
+}
+
+Tween& Tween::SetLink(const Object& object) {
+    if (Found f = Lookup(*this)) {
+        f.record->link = object.Id();
+    }
+    return *this;
+}
+
+Tween& Tween::From() {
+    Found f = Lookup(*this);
+    if (f && (f.record->flags & kValuesRead) == 0) {
+        f.record->flags |= kFrom;
+    }
+    return *this;
+}
+
+Tween& Tween::OnStart(TweenCallback callback) {
+    SetCallback(Lookup(*this), &Extras::onStart, kHasStart, std::move(callback));
+    return *this;
+}
+
+Tween& Tween::OnUpdate(TweenCallback callback) {
+    SetCallback(Lookup(*this), &Extras::onUpdate, kHasUpdate, std::move(callback));
+    return *this;
+}
+
+Tween& Tween::OnComplete(TweenCallback callback) {
+    SetCallback(Lookup(*this), &Extras::onComplete, kHasComplete, std::move(callback));
+    return *this;
+}
+
+void Tween::Kill() {
+    if (Found f = Lookup(*this)) {
+        f.impl->Kill(f.impl->Root(f.index));
+    }
+}
+
+void Tween::Complete() {
+    if (Found f = Lookup(*this)) {
+        f.impl->Complete(f.impl->Root(f.index));
+    }
+}
+
+void Tween::Pause() {
+    if (Found f = Lookup(*this)) {
+        f.impl->records[f.impl->Root(f.index)].flags |= kPaused;
+    }
+}
+
+void Tween::Play() {
+    if (Found f = Lookup(*this)) {
+        f.impl->records[f.impl->Root(f.index)].flags &= static_cast<uint16_t>(~kPaused);
+    }
+}
+
+void Tween::TogglePause() {
+    if (Found f = Lookup(*this)) {
+        f.impl->records[f.impl->Root(f.index)].flags ^= kPaused;
+    }
+}
+
+bool Tween::IsActive() const {
+    return static_cast<bool>(Lookup(*this));
+}
+
+bool Tween::IsPlaying() const {
+    const Found f = Lookup(*this);
+    return f && (f.impl->records[f.impl->Root(f.index)].flags & kPaused) == 0;
+}
+
+float Tween::Elapsed() const {
+    const Found f = Lookup(*this);
+    return f ? static_cast<float>(f.record->position) : 0.0f;
+}
+
+// ---- everything, or everything on a target ------------------------------------------------
+
+void KillAllTweens() {
+    TweenSystem* system = TweenSystem::Current();
+    if (!system) {
+        return;
+    }
+    TweenSystem::Impl& impl = system->impl();
+    ForEachTopLevel(impl, [&impl](uint32_t index) {
+        impl.Kill(index);
+        return true;
+    });
+}
+
+void CompleteAllTweens() {
+    TweenSystem* system = TweenSystem::Current();
+    if (!system) {
+        return;
+    }
+    TweenSystem::Impl& impl = system->impl();
+    ForEachTopLevel(impl, [&impl](uint32_t index) {
+        impl.Complete(index);
+        return true;
+    });
+}
+
+int KillTweens(const Object& target) {
+    TweenSystem* system = TweenSystem::Current();
+    if (!system) {
+        return 0;
+    }
+    TweenSystem::Impl& impl = system->impl();
+    const ObjectId id = target.Id();
+    return ForEachTopLevel(impl, [&impl, id](uint32_t index) {
+        if (!impl.AimsAt(index, id)) {
+            return false;
+        }
+        impl.Kill(index);
+        return true;
+    });
+}
+
+int CompleteTweens(const Object& target) {
+    TweenSystem* system = TweenSystem::Current();
+    if (!system) {
+        return 0;
+    }
+    TweenSystem::Impl& impl = system->impl();
+    const ObjectId id = target.Id();
+    return ForEachTopLevel(impl, [&impl, id](uint32_t index) {
+        if (!impl.AimsAt(index, id)) {
+            return false;
+        }
+        impl.Complete(index);
+        return true;
+    });
+}
+
+int TogglePauseTweens(const Object& target) {
+    TweenSystem* system = TweenSystem::Current();
+    if (!system) {
+        return 0;
+    }
+    TweenSystem::Impl& impl = system->impl();
+    const ObjectId id = target.Id();
+    return ForEachTopLevel(impl, [&impl, id](uint32_t index) {
+        if (!impl.AimsAt(index, id)) {
+            return false;
+        }
+        impl.records[index].flags ^= kPaused;
+        return true;
+    });
+}
+
+} // namespace engine

@@ -1,0 +1,288 @@
+// The tween system and its pool: making records, listing them for their update, ending them
+// (kill, complete, freeing their slots) and the channel rule's claims. The update itself is
+// in TweenUpdate.cpp, the handles in Tween.cpp.
+#include "engine/tween/TweenSystem.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/core/Log.h"
+#include "engine/tween/TweenPool.h"
+
+namespace engine {
+
+using namespace tween_detail;
+
+namespace {
+
+TweenSystem* gCurrent = nullptr;
+// Process-wide, so a handle kept from an earlier world's system never matches a new record.
+uint32_t gGeneration = 0;
+uint32_t gTicket = 0;
+
+uint32_t NextTicket() {
+    if (++gTicket == 0) {
+        ++gTicket;
+    }
+    return gTicket;
+}
+
+} // namespace
+
+namespace tween_detail {
+
+uint32_t NextGeneration() {
+    if (++gGeneration == 0) {
+        ++gGeneration;
+    }
+    return gGeneration;
+}
+
+uint32_t NewestGeneration() {
+    return gGeneration;
+}
+
+TweenSystem::Impl* CurrentImpl() {
+    if (gCurrent) {
+        return &gCurrent->impl();
+    }
+    static bool told = false;
+    if (!told) {
+        told = true;
+        LogDiagnostic("tweens: no TweenSystem in this world; tweens are ignored");
+    }
+    return nullptr;
+}
+
+} // namespace tween_detail
+
+// ---- the system ---------------------------------------------------------------------------
+
+TweenSystem::TweenSystem(World& world) : _impl(std::make_unique<Impl>(world)) {
+    _previous = gCurrent;
+    gCurrent = this;
+}
+
+TweenSystem::~TweenSystem() {
+    if (gCurrent == this) {
+        gCurrent = _previous;
+    }
+}
+
+TweenSystem* TweenSystem::Current() {
+    return gCurrent;
+}
+
+TweenSystem& Tweens() {
+    assert(gCurrent && "no TweenSystem exists");
+    return *gCurrent;
+}
+
+void TweenSystem::PhysicsStep(float stepSeconds) {
+    _impl->RunList(TweenUpdate::Physics, stepSeconds);
+}
+
+void TweenSystem::FrameUpdate() {
+    _impl->RunList(TweenUpdate::Frame, _impl->world.time.deltaTime());
+    _impl->RunList(TweenUpdate::Unscaled, _impl->world.time.unscaledDeltaTime());
+}
+
+void TweenSystem::SceneUnloaded() {
+    Impl& impl = *_impl;
+    ForEachTopLevel(impl, [&impl](uint32_t index) {
+        if (impl.Alive(index)) {
+            return false;
+        }
+        impl.Kill(index);
+        return true;
+    });
+    impl.Collect();
+}
+
+size_t TweenSystem::activeCount() const {
+    size_t count = 0;
+    for (const Record& r : _impl->records) {
+        count += Exists(r) && (r.flags & kNested) == 0 ? 1 : 0;
+    }
+    return count;
+}
+
+// ---- the pool -----------------------------------------------------------------------------
+
+TweenSystem::Impl::Impl(World& w) : world(w) {
+    records.reserve(1024);
+    records.emplace_back(); // slot 0: the null link
+    extras.push_back(std::make_unique<ExtrasBlock>());
+    freeSlots.reserve(1024);
+    for (std::vector<UpdateEntry>& list : lists) {
+        list.reserve(1024);
+    }
+    pendingRelease.reserve(1024);
+}
+
+uint32_t TweenSystem::Impl::Create(Kind kind, float seconds) {
+    uint32_t index;
+    if (!freeSlots.empty()) {
+        index = freeSlots.back();
+        freeSlots.pop_back();
+    } else {
+        index = static_cast<uint32_t>(records.size());
+        records.emplace_back();
+        if (index / kBlock >= extras.size()) {
+            extras.push_back(std::make_unique<ExtrasBlock>());
+        }
+    }
+    Record& r = records[index];
+    r = Record{};
+    r.kind = kind;
+    r.duration = seconds > 0 ? seconds : 0; // also turns NaN into 0
+    r.generation = NextGeneration();
+    r.state = State::Waiting;
+    List(index, TweenUpdate::Frame);
+    return index;
+}
+
+TweenSystem::Impl::Record* TweenSystem::Impl::Find(Tween handle) {
+    if (handle.generation() == 0 || handle.index() >= records.size()) {
+        return nullptr;
+    }
+    Record& r = records[handle.index()];
+    return r.generation == handle.generation() ? &r : nullptr;
+}
+
+uint32_t TweenSystem::Impl::Root(uint32_t index) const {
+    while (records[index].parent != kNoRecord) {
+        index = records[index].parent;
+    }
+    return index;
+}
+
+void TweenSystem::Impl::List(uint32_t index, TweenUpdate update) {
+    Unlist(index);
+    Record& r = records[index];
+    r.update = update;
+    r.ticket = NextTicket();
+    lists[static_cast<int>(update)].push_back({index, r.ticket});
+}
+
+void TweenSystem::Impl::Unlist(uint32_t index) {
+    Record& r = records[index];
+    if (r.ticket == 0) {
+        return;
+    }
+    std::vector<UpdateEntry>& list = lists[static_cast<int>(r.update)];
+    // Moving a tween made just now (SetUpdate, or adding it to a sequence) is the common case:
+    // drop its entry at once. Inside an update the loop's bounds must not shrink, so there the
+    // entry only goes stale and the next Collect drops it.
+    if (passDepth == 0 && !list.empty() && list.back().index == index &&
+        list.back().ticket == r.ticket) {
+        list.pop_back();
+    } else {
+        listsDirty = true;
+    }
+    r.ticket = 0;
+}
+
+// ---- ending -------------------------------------------------------------------------------
+
+void TweenSystem::Impl::Kill(uint32_t index) {
+    if (!Exists(records[index])) {
+        return;
+    }
+    for (uint32_t c = records[index].firstChild; c != kNoRecord; c = records[c].nextSibling) {
+        Kill(c);
+    }
+    Release(index);
+    Unlist(index);
+    Record& r = records[index];
+    r.state = State::Dead;
+    r.generation = 0;
+    pendingRelease.push_back(index);
+}
+
+void TweenSystem::Impl::Complete(uint32_t index) {
+    if (!Exists(records[index])) {
+        return;
+    }
+    if (!Alive(index)) {
+        Kill(index); // its object is gone: no callback may run into it
+        return;
+    }
+    GoTo(index, records[index].position, true);
+}
+
+void TweenSystem::Impl::Collect() {
+    // A slot is reused only when no callback of its record can still be on the stack.
+    if (passDepth > 0 || callbackDepth > 0) {
+        return;
+    }
+    if (listsDirty) {
+        for (std::vector<UpdateEntry>& list : lists) {
+            std::erase_if(
+                list, [this](const UpdateEntry& e) { return records[e.index].ticket != e.ticket; });
+        }
+        listsDirty = false;
+    }
+    for (const uint32_t index : pendingRelease) {
+        // Only what the record used: the callback blocks are large and mostly untouched.
+        Record& r = records[index];
+        if (r.flags & (kHasStart | kHasUpdate | kHasComplete)) {
+            Extras& c = ExtrasOf(index);
+            c.onStart.Reset();
+            c.onUpdate.Reset();
+            c.onComplete.Reset();
+        }
+        if (r.kind == Kind::FloatCallback) {
+            ExtrasOf(index).setter.Reset();
+        } else if (r.kind == Kind::Shake) {
+            ExtrasOf(index).shakeSegment = -1;
+        }
+        r.state = State::Free; // Create resets the rest
+        r.flags = 0;
+        freeSlots.push_back(index);
+    }
+    pendingRelease.clear();
+}
+
+// ---- channels -----------------------------------------------------------------------------
+
+void TweenSystem::Impl::Claim(uint32_t index) {
+    Record& r = records[index];
+    r.suppressed = 0;
+    r.flags |= kClaimed;
+    if (r.property == tween_property::kNone || r.target.index == 0) {
+        return;
+    }
+    for (uint32_t axis = 0; axis < 4; ++axis) {
+        const auto bit = static_cast<uint8_t>(1u << axis);
+        if ((r.axes & bit) == 0) {
+            continue;
+        }
+        const ChannelTable::Owner previous =
+            channels.Exchange({r.target, r.property, axis}, {index, r.generation});
+        if (previous.index != kNoRecord && previous.index != index &&
+            records[previous.index].generation == previous.generation) {
+            records[previous.index].suppressed |= bit;
+        }
+    }
+}
+
+void TweenSystem::Impl::Release(uint32_t index) {
+    Record& r = records[index];
+    if ((r.flags & kClaimed) == 0) {
+        return;
+    }
+    r.flags &= static_cast<uint16_t>(~kClaimed);
+    if (r.property == tween_property::kNone || r.target.index == 0) {
+        return;
+    }
+    const uint8_t held = r.axes & static_cast<uint8_t>(~r.suppressed);
+    for (uint32_t axis = 0; axis < 4; ++axis) {
+        if ((held & (1u << axis)) == 0) {
+            continue;
+        }
+        channels.Release({r.target, r.property, axis}, {index, r.generation});
+    }
+}
+
+} // namespace engine
