@@ -2,12 +2,22 @@
 
 namespace engine {
 
+uint32_t Mesh::NewVersion() {
+    // Main thread only, like everything that touches meshes.
+    static uint32_t counter = 0;
+    return ++counter;
+}
+
 size_t Mesh::triangleCount() const {
     size_t n = 0;
     for (const auto& s : subMeshes) {
         n += s.size() / 3;
     }
     return n;
+}
+
+void Mesh::MarkChanged() {
+    _version = NewVersion();
 }
 
 void Mesh::RecalculateBounds() {
@@ -39,6 +49,56 @@ void Mesh::RecalculateNormals() {
         const float l = glm::length(n);
         n = l > 0 ? n / l : Vec3(0, 1, 0);
     }
+    MarkChanged();
+}
+
+void Mesh::Clear() {
+    positions.clear();
+    normals.clear();
+    uvs.clear();
+    for (auto& s : subMeshes) {
+        s.clear();
+    }
+    subMeshes.clear();
+    blendShapes.clear();
+    _bounds = {};
+    MarkChanged();
+}
+
+void Mesh::Append(const Mesh& other, const Mat4& transform, size_t firstSubMesh) {
+    const auto base = static_cast<uint32_t>(positions.size());
+    const Mat3 normalMatrix = glm::transpose(glm::inverse(Mat3(transform)));
+    // A mirroring transform turns the surface inside out; swapping two corners keeps the
+    // triangles facing outward.
+    const bool mirrored = glm::determinant(Mat3(transform)) < 0;
+    // Vertex attributes stay aligned: a part without normals or UVs gets filler values.
+    const bool keepNormals = !normals.empty() || positions.empty();
+    const bool keepUvs = !uvs.empty() || positions.empty();
+    for (size_t i = 0; i < other.positions.size(); ++i) {
+        positions.push_back(Vec3(transform * Vec4(other.positions[i], 1)));
+        if (keepNormals) {
+            const Vec3 n =
+                i < other.normals.size() ? normalMatrix * other.normals[i] : Vec3(0, 1, 0);
+            const float l = glm::length(n);
+            normals.push_back(l > 0 ? n / l : Vec3(0, 1, 0));
+        }
+        if (keepUvs) {
+            uvs.push_back(i < other.uvs.size() ? other.uvs[i] : Vec2(0));
+        }
+    }
+    if (subMeshes.size() < firstSubMesh + other.subMeshes.size()) {
+        subMeshes.resize(firstSubMesh + other.subMeshes.size());
+    }
+    for (size_t s = 0; s < other.subMeshes.size(); ++s) {
+        std::vector<uint32_t>& into = subMeshes[firstSubMesh + s];
+        const std::vector<uint32_t>& from = other.subMeshes[s];
+        for (size_t i = 0; i + 2 < from.size(); i += 3) {
+            into.push_back(base + from[i]);
+            into.push_back(base + (mirrored ? from[i + 2] : from[i + 1]));
+            into.push_back(base + (mirrored ? from[i + 1] : from[i + 2]));
+        }
+    }
+    RecalculateBounds();
     MarkChanged();
 }
 

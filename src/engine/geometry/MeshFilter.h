@@ -1,5 +1,6 @@
 // Holds the mesh an object draws (with its MeshRenderer) and collides with (mesh-shaped
-// colliders). Content gives the mesh as a procedural description ({"primitive": "box", ...}).
+// colliders). Content gives the mesh as a procedural description ({"primitive": "box", ...});
+// see src/engine/geometry/README.md.
 #pragma once
 
 #include "engine/core/Engine.h"
@@ -14,6 +15,7 @@ public:
     const Mesh& mesh() const { return _mesh; }
     /// For changes in place; call Mesh::MarkChanged() after changing it.
     Mesh& mutableMesh() { return _mesh; }
+    /// Replaces the mesh (bounds recalculated, marked changed).
     void SetMesh(Mesh mesh);
 
     void OnCopiedFrom(const Component& source) override;

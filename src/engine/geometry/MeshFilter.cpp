@@ -1,0 +1,25 @@
+#include "engine/geometry/MeshFilter.h"
+
+#include "engine/geometry/Primitives.h"
+
+namespace engine {
+
+void MeshFilter::Describe(Schema<MeshFilter>& s) {
+    s.Field("mesh", &MeshFilter::_mesh);
+}
+
+void MeshFilter::SetMesh(Mesh mesh) {
+    _mesh = std::move(mesh);
+    _mesh.RecalculateBounds();
+    // A fresh version even when the new mesh came with an old one, so that whoever cached
+    // this filter's mesh uploads the new one.
+    _mesh.MarkChanged();
+}
+
+void MeshFilter::OnCopiedFrom(const Component& /*source*/) {
+    // The mesh is a described field: the copy already holds its own copy of it. A fresh
+    // version keeps the two apart for renderers that cache by version.
+    _mesh.MarkChanged();
+}
+
+} // namespace engine

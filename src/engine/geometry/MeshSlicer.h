@@ -1,0 +1,44 @@
+// Cutting a closed mesh in two along a plane. Triangles that cross the plane are split; the
+// opening of each part is capped with triangulated polygons (several loops and holes
+// allowed), so both parts stay closed. Caps have their own sub-mesh, normals along the plane
+// and planar UVs that map the original mesh's extent across the plane onto 0..1.
+//
+// Works in the mesh's own space; Sliceable brings a world plane there.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "engine/geometry/Mesh.h"
+#include "engine/math/Ray.h"
+
+namespace engine {
+
+struct SliceOptions {
+    /// Sub-mesh that takes the cap of each part (appended when it does not exist yet; any
+    /// sub-meshes between are left empty).
+    size_t negativeCapSubMesh = 1;
+    size_t positiveCapSubMesh = 1;
+};
+
+class MeshSlicer {
+public:
+    /// Cuts `mesh` by `plane`: what lies where the plane's signed distance is negative goes
+    /// to `negative`, the rest to `positive`. Returns false, leaving both parts empty, when
+    /// the plane misses the mesh or only touches it. Blend shapes are not carried over.
+    bool Slice(const Mesh& mesh, const Plane& plane, const SliceOptions& options, Mesh& negative,
+               Mesh& positive);
+
+    MeshSlicer();
+    ~MeshSlicer();
+    MeshSlicer(const MeshSlicer&) = delete;
+    MeshSlicer& operator=(const MeshSlicer&) = delete;
+
+private:
+    // Scratch kept between cuts, so that a cut allocates little besides its results.
+    struct Scratch;
+    std::unique_ptr<Scratch> _scratch;
+};
+
+} // namespace engine

@@ -1,0 +1,61 @@
+#include "engine/geometry/PaintSystem.h"
+
+#include <algorithm>
+
+#include "engine/geometry/PaintSphere.h"
+#include "engine/geometry/PaintableTexture.h"
+
+namespace engine {
+
+namespace {
+
+template <class T> void Erase(std::vector<T*>& list, const T* item) {
+    // Order matters (spheres paint in the order they started), so no swap-remove.
+    list.erase(std::remove(list.begin(), list.end(), item), list.end());
+}
+
+float DistanceToBox(Vec3 p, const Bounds& b) {
+    return glm::length(glm::max(glm::max(b.min - p, p - b.max), Vec3(0)));
+}
+
+} // namespace
+
+PaintSystem* PaintSystem::Of(World& world) {
+    return world.GetSystem<PaintSystem>();
+}
+
+void PaintSystem::Add(PaintSphere& sphere) {
+    if (std::find(_spheres.begin(), _spheres.end(), &sphere) == _spheres.end()) {
+        _spheres.push_back(&sphere);
+    }
+}
+void PaintSystem::Remove(PaintSphere& sphere) {
+    Erase(_spheres, &sphere);
+}
+void PaintSystem::Add(PaintableTexture& texture) {
+    if (std::find(_textures.begin(), _textures.end(), &texture) == _textures.end()) {
+        _textures.push_back(&texture);
+    }
+}
+void PaintSystem::Remove(PaintableTexture& texture) {
+    Erase(_textures, &texture);
+}
+
+size_t PaintSystem::PaintAll() {
+    size_t changed = 0;
+    // Both lists drop their entries in OnDeactivate, which runs before a component goes, so
+    // every pointer here is live.
+    for (PaintableTexture* texture : _textures) {
+        const Bounds bounds = texture->worldBounds();
+        for (PaintSphere* sphere : _spheres) {
+            const Vec3 centre = sphere->worldPosition();
+            if (DistanceToBox(centre, bounds) > sphere->radius) {
+                continue;
+            }
+            changed += texture->Paint({centre, sphere->radius, sphere->color, sphere->hardness});
+        }
+    }
+    return changed;
+}
+
+} // namespace engine

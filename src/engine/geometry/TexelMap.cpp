@@ -1,0 +1,356 @@
+#include "engine/geometry/TexelMap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace engine {
+
+namespace {
+
+constexpr uint32_t kUncovered = std::numeric_limits<uint32_t>::max();
+/// Texels per grid cell on a flat surface, about: enough to amortise a cell's overhead, few
+/// enough that a brush's cells hold little beyond the brush.
+constexpr float kTexelsPerCell = 32;
+constexpr size_t kMaxCells = size_t(1) << 18;
+
+/// The brush's distance test in mesh space: |L (p - c)|^2 as a quadratic form.
+struct Quadric {
+    float g00, g11, g22, g01, g02, g12; // off-diagonal terms doubled
+    Vec3 c;
+    float operator()(float x, float y, float z) const {
+        const float qx = x - c.x, qy = y - c.y, qz = z - c.z;
+        return g00 * qx * qx + g11 * qy * qy + g22 * qz * qz + g01 * qx * qy + g02 * qx * qz +
+               g12 * qy * qz;
+    }
+};
+
+/// Smallest and largest eigenvalue of a symmetric 3 x 3 matrix (closed form).
+Vec2 EigenRange(const Mat3& m) {
+    const double a = m[0][0], b = m[1][1], c = m[2][2], d = m[0][1], e = m[0][2], f = m[1][2];
+    const double off = d * d + e * e + f * f;
+    const double q = (a + b + c) / 3;
+    const double p2 = (a - q) * (a - q) + (b - q) * (b - q) + (c - q) * (c - q) + 2 * off;
+    if (p2 < 1e-30) {
+        return Vec2(static_cast<float>(q));
+    }
+    const double p = std::sqrt(p2 / 6);
+    // det((M - qI) / p) / 2, in -1..1 up to rounding
+    const double ba = (a - q) / p, bb = (b - q) / p, bc = (c - q) / p, bd = d / p, be = e / p,
+                 bf = f / p;
+    const double det =
+        ba * (bb * bc - bf * bf) - bd * (bd * bc - bf * be) + be * (bd * bf - bb * be);
+    const double phi = std::acos(std::clamp(det / 2, -1.0, 1.0)) / 3;
+    const double largest = q + 2 * p * std::cos(phi);
+    const double smallest = q + 2 * p * std::cos(phi + 2.0943951023931953);
+    return Vec2(static_cast<float>(std::max(smallest, 0.0)), static_cast<float>(largest));
+}
+
+} // namespace
+
+void TexelMap::Bake(const Mesh& mesh, int width, int height) {
+    _width = std::clamp(width, 0, 65535);
+    _height = std::clamp(height, 0, 65535);
+    _x.clear();
+    _y.clear();
+    _z.clear();
+    _pixel.clear();
+    _cellStart.assign(2, 0);
+    _cellRect.assign(1, {0, 0, 0, 0});
+    _cellRuns.assign(2, 0);
+    _runPixel.clear();
+    _runLength.clear();
+    _cells = {1, 1, 1};
+    if (_width == 0 || _height == 0 || mesh.uvs.size() != mesh.positions.size()) {
+        return;
+    }
+    const size_t texels = static_cast<size_t>(_width) * static_cast<size_t>(_height);
+    std::vector<uint32_t> owner(texels, kUncovered); // texel -> index in `points`
+    std::vector<Vec3> points;
+    double area = 0;
+
+    // Rasterise every triangle in texel space; texel centres sit at integer coordinates.
+    const Vec2 scale(static_cast<float>(_width), static_cast<float>(_height));
+    for (const std::vector<uint32_t>& indices : mesh.subMeshes) {
+        for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+            const uint32_t ia = indices[t], ib = indices[t + 1], ic = indices[t + 2];
+            const Vec3 pa = mesh.positions[ia], pb = mesh.positions[ib], pc = mesh.positions[ic];
+            area += 0.5 * glm::length(glm::cross(pb - pa, pc - pa));
+            const Vec2 a = mesh.uvs[ia] * scale - 0.5f, b = mesh.uvs[ib] * scale - 0.5f,
+                       c = mesh.uvs[ic] * scale - 0.5f;
+            const float twice = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+            if (std::abs(twice) < 1e-12f) {
+                continue;
+            }
+            const Vec2 lo = glm::min(a, glm::min(b, c)), hi = glm::max(a, glm::max(b, c));
+            const int x0 = std::max(0, static_cast<int>(std::ceil(lo.x)));
+            const int y0 = std::max(0, static_cast<int>(std::ceil(lo.y)));
+            const int x1 = std::min(_width - 1, static_cast<int>(std::floor(hi.x)));
+            const int y1 = std::min(_height - 1, static_cast<int>(std::floor(hi.y)));
+            const float inv = 1 / twice;
+            // A texel centre exactly on a shared edge belongs to whichever triangle comes first.
+            constexpr float edge = -1e-6f;
+            for (int y = y0; y <= y1; ++y) {
+                for (int x = x0; x <= x1; ++x) {
+                    const Vec2 p(static_cast<float>(x), static_cast<float>(y));
+                    const float wb = ((p.x - a.x) * (c.y - a.y) - (p.y - a.y) * (c.x - a.x)) * inv;
+                    const float wc = ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) * inv;
+                    const float wa = 1 - wb - wc;
+                    if (wa < edge || wb < edge || wc < edge) {
+                        continue;
+                    }
+                    uint32_t& o = owner[static_cast<size_t>(y) * static_cast<size_t>(_width) +
+                                        static_cast<size_t>(x)];
+                    if (o == kUncovered) {
+                        o = static_cast<uint32_t>(points.size());
+                        points.push_back(pa * wa + pb * wb + pc * wc);
+                    }
+                }
+            }
+        }
+    }
+    // Gutter: two rings of texels round every island take their neighbour's place.
+    std::vector<uint32_t> next;
+    for (int ring = 0; ring < 2; ++ring) {
+        next = owner;
+        for (int y = 0; y < _height; ++y) {
+            for (int x = 0; x < _width; ++x) {
+                const size_t i =
+                    static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x);
+                if (owner[i] != kUncovered) {
+                    continue;
+                }
+                const size_t w = static_cast<size_t>(_width);
+                uint32_t from = kUncovered;
+                if (x > 0 && owner[i - 1] != kUncovered) {
+                    from = owner[i - 1];
+                } else if (x + 1 < _width && owner[i + 1] != kUncovered) {
+                    from = owner[i + 1];
+                } else if (y > 0 && owner[i - w] != kUncovered) {
+                    from = owner[i - w];
+                } else if (y + 1 < _height && owner[i + w] != kUncovered) {
+                    from = owner[i + w];
+                }
+                if (from != kUncovered) {
+                    next[i] = static_cast<uint32_t>(points.size());
+                    points.push_back(points[from]);
+                }
+            }
+        }
+        owner.swap(next);
+    }
+    if (points.empty()) {
+        return;
+    }
+
+    // The grid: cells about kTexelsPerCell texels across on the surface.
+    Vec3 lo = points[0], hi = points[0];
+    for (const Vec3& p : points) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    const Vec3 extent = hi - lo;
+    const float spacing = static_cast<float>(std::sqrt(area / static_cast<double>(points.size())));
+    float cell = std::max({spacing * std::sqrt(kTexelsPerCell), extent.x / 1024, extent.y / 1024,
+                           extent.z / 1024, 1e-6f});
+    auto cellsFor = [&](float size) {
+        return glm::ivec3(glm::max(glm::ceil(extent / size), Vec3(1)));
+    };
+    while (static_cast<size_t>(cellsFor(cell).x) * static_cast<size_t>(cellsFor(cell).y) *
+               static_cast<size_t>(cellsFor(cell).z) >
+           kMaxCells) {
+        cell *= 1.25f;
+    }
+    _origin = lo;
+    _cellSize = cell;
+    _cells = cellsFor(cell);
+    auto cellOf = [&](Vec3 p) {
+        const glm::ivec3 c =
+            glm::clamp(glm::ivec3((p - _origin) / _cellSize), glm::ivec3(0), _cells - 1);
+        return static_cast<size_t>((c.z * _cells.y + c.y) * _cells.x + c.x);
+    };
+    const size_t cellCount = static_cast<size_t>(_cells.x) * static_cast<size_t>(_cells.y) *
+                             static_cast<size_t>(_cells.z);
+    _cellStart.assign(cellCount + 1, 0);
+    for (const Vec3& p : points) {
+        ++_cellStart[cellOf(p) + 1];
+    }
+    for (size_t c = 0; c < cellCount; ++c) {
+        _cellStart[c + 1] += _cellStart[c];
+    }
+    std::vector<uint32_t> fill(_cellStart.begin(), _cellStart.end() - 1);
+    _x.resize(points.size());
+    _y.resize(points.size());
+    _z.resize(points.size());
+    _pixel.resize(points.size());
+    _cellRect.assign(cellCount, {0xffff, 0xffff, 0, 0});
+    for (int y = 0; y < _height; ++y) {
+        for (int x = 0; x < _width; ++x) {
+            const uint32_t o = owner[static_cast<size_t>(y) * static_cast<size_t>(_width) +
+                                     static_cast<size_t>(x)];
+            if (o == kUncovered) {
+                continue;
+            }
+            const Vec3 p = points[o];
+            const size_t cell = cellOf(p);
+            const uint32_t at = fill[cell]++;
+            _x[at] = p.x;
+            _y[at] = p.y;
+            _z[at] = p.z;
+            _pixel[at] =
+                static_cast<uint32_t>(y) * static_cast<uint32_t>(_width) + static_cast<uint32_t>(x);
+            PixelRect& r = _cellRect[cell];
+            r.x0 = std::min(r.x0, static_cast<uint16_t>(x));
+            r.y0 = std::min(r.y0, static_cast<uint16_t>(y));
+            r.x1 = std::max(r.x1, static_cast<uint16_t>(x));
+            r.y1 = std::max(r.y1, static_cast<uint16_t>(y));
+        }
+    }
+    // Entries of a cell are in row order, so neighbours in a row follow each other.
+    _cellRuns.assign(cellCount + 1, 0);
+    for (size_t c = 0; c < cellCount; ++c) {
+        _cellRuns[c] = static_cast<uint32_t>(_runPixel.size());
+        for (uint32_t e = _cellStart[c]; e < _cellStart[c + 1]; ++e) {
+            if (e > _cellStart[c] && _pixel[e] == _runPixel.back() + _runLength.back()) {
+                ++_runLength.back();
+            } else {
+                _runPixel.push_back(_pixel[e]);
+                _runLength.push_back(1);
+            }
+        }
+    }
+    _cellRuns[cellCount] = static_cast<uint32_t>(_runPixel.size());
+}
+
+size_t TexelMap::Paint(Texture& texture, const Mat4& meshToWorld, const Brush& brush) const {
+    if (_x.empty() || texture.width() != _width || texture.height() != _height ||
+        !(brush.radius > 0)) {
+        return 0;
+    }
+    const Mat3 l(meshToWorld);
+    if (std::abs(glm::determinant(l)) < 1e-20f) {
+        return 0;
+    }
+    const Mat3 li = glm::inverse(l);
+    const Mat3 g = glm::transpose(l) * l;
+    const Quadric dist2{g[0][0],
+                        g[1][1],
+                        g[2][2],
+                        2 * g[0][1],
+                        2 * g[0][2],
+                        2 * g[1][2],
+                        li * (brush.center - Vec3(meshToWorld[3]))};
+    const float r = brush.radius;
+    const float r2 = r * r;
+    // Squared world length of a unit step in mesh space lies between these.
+    const Vec2 stretch = EigenRange(g);
+    const float core = Clamp01(brush.hardness) * r;
+    const float core2 = core * core;
+
+    // The brush's box in mesh space: half widths r * |row i of L^-1|.
+    const Vec3 half = r * Vec3(glm::length(Vec3(li[0][0], li[1][0], li[2][0])),
+                               glm::length(Vec3(li[0][1], li[1][1], li[2][1])),
+                               glm::length(Vec3(li[0][2], li[1][2], li[2][2])));
+    const Vec3 lo = (dist2.c - half - _origin) / _cellSize;
+    const Vec3 hi = (dist2.c + half - _origin) / _cellSize;
+    if (hi.x < 0 || hi.y < 0 || hi.z < 0 || lo.x >= static_cast<float>(_cells.x) ||
+        lo.y >= static_cast<float>(_cells.y) || lo.z >= static_cast<float>(_cells.z)) {
+        return 0;
+    }
+    const glm::ivec3 c0 = glm::clamp(glm::ivec3(glm::floor(lo)), glm::ivec3(0), _cells - 1);
+    const glm::ivec3 c1 = glm::clamp(glm::ivec3(glm::floor(hi)), glm::ivec3(0), _cells - 1);
+
+    // Pixels are compared and written as whole words. Everything the loops touch is a
+    // local: a byte store may alias any memory, so members would be reloaded after each write.
+    auto word = [](Rgba8 c) {
+        uint32_t v;
+        std::memcpy(&v, static_cast<const void*>(&c), 4);
+        return v;
+    };
+    const uint32_t full = word(ToRgba8(brush.color));
+    Rgba8* const pixels = texture.data();
+    const float* const xs = _x.data();
+    const float* const ys = _y.data();
+    const float* const zs = _z.data();
+    const uint32_t* const pixelOf = _pixel.data();
+    const uint32_t* const cellStart = _cellStart.data();
+    const uint32_t* const cellRuns = _cellRuns.data();
+    const uint32_t* const runPixel = _runPixel.data();
+    const uint32_t* const runLength = _runLength.data();
+    const Vec3 origin = _origin;
+    const float cellSize = _cellSize;
+    const glm::ivec3 cells = _cells;
+    size_t changed = 0;
+    // The dirty rectangle grows by whole cells: an upload is a rectangle anyway.
+    uint32_t x0 = UINT32_MAX, y0 = UINT32_MAX, x1 = 0, y1 = 0;
+    for (int k = c0.z; k <= c1.z; ++k) {
+        for (int j = c0.y; j <= c1.y; ++j) {
+            for (int i = c0.x; i <= c1.x; ++i) {
+                const size_t cell = static_cast<size_t>((k * cells.y + j) * cells.x + i);
+                const uint32_t begin = cellStart[cell], end = cellStart[cell + 1];
+                if (begin == end) {
+                    continue;
+                }
+                size_t cellChanged = 0;
+                // Whole cells out of the brush are skipped, and whole cells inside its
+                // full-strength core need no test per texel. The brush is an ellipsoid in
+                // mesh space; its stretch bounds the distance either way.
+                const Vec3 a = origin + Vec3(glm::ivec3(i, j, k)) * cellSize;
+                const Vec3 b = a + Vec3(cellSize);
+                const Vec3 nearest = glm::max(glm::max(a - dist2.c, dist2.c - b), Vec3(0));
+                if (stretch.x * glm::dot(nearest, nearest) > r2) {
+                    continue;
+                }
+                const Vec3 farthest = glm::max(glm::abs(a - dist2.c), glm::abs(b - dist2.c));
+                const bool inside = stretch.y * glm::dot(farthest, farthest) <= core2;
+                auto put = [&](Rgba8* px, uint32_t value) {
+                    uint32_t old;
+                    std::memcpy(&old, static_cast<const void*>(px), 4);
+                    if (old != value) {
+                        std::memcpy(static_cast<void*>(px), &value, 4);
+                        ++cellChanged;
+                    }
+                };
+                if (inside) {
+                    // Row by row, without a test per texel.
+                    for (uint32_t run = cellRuns[cell]; run < cellRuns[cell + 1]; ++run) {
+                        Rgba8* px = pixels + runPixel[run];
+                        for (uint32_t x = 0, count = runLength[run]; x < count; ++x) {
+                            put(px + x, full);
+                        }
+                    }
+                } else {
+                    for (uint32_t e = begin; e < end; ++e) {
+                        const float d2 = dist2(xs[e], ys[e], zs[e]);
+                        if (d2 > r2) {
+                            continue;
+                        }
+                        uint32_t value = full;
+                        if (d2 > core2) {
+                            const float strength = (r - std::sqrt(d2)) / (r - core);
+                            value = word(
+                                ToRgba8(Lerp(ToColor(pixels[pixelOf[e]]), brush.color, strength)));
+                        }
+                        put(pixels + pixelOf[e], value);
+                    }
+                }
+                if (cellChanged > 0) {
+                    const PixelRect& rect = _cellRect[cell];
+                    changed += cellChanged;
+                    x0 = std::min<uint32_t>(x0, rect.x0);
+                    y0 = std::min<uint32_t>(y0, rect.y0);
+                    x1 = std::max<uint32_t>(x1, rect.x1);
+                    y1 = std::max<uint32_t>(y1, rect.y1);
+                }
+            }
+        }
+    }
+    if (changed > 0) {
+        texture.MarkDirty(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1) + 1,
+                          static_cast<int>(y1) + 1);
+    }
+    return changed;
+}
+
+} // namespace engine

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "engine/geometry/Primitives.h"
+#include "engine/geometry/TexelMap.h"
+
+namespace {
+
+using namespace engine;
+
+const Rgba8 kFill{10, 20, 30, 255};
+const Color kPaint{1, 0, 0, 1};
+
+/// Texels whose baked place, seen through `toWorld`, is within `radius` of `centre`: the
+/// brute-force answer.
+std::set<uint32_t> TexelsWithin(const TexelMap& map, const Mat4& toWorld, Vec3 centre,
+                                float radius) {
+    std::set<uint32_t> out;
+    for (size_t i = 0; i < map.texelCount(); ++i) {
+        const Vec3 world(toWorld * Vec4(map.xs()[i], map.ys()[i], map.zs()[i], 1));
+        if (glm::distance(world, centre) <= radius) {
+            out.insert(map.pixels()[i]);
+        }
+    }
+    return out;
+}
+
+std::set<uint32_t> TexelsOf(const Texture& t, Rgba8 value) {
+    std::set<uint32_t> out;
+    for (int y = 0; y < t.height(); ++y) {
+        for (int x = 0; x < t.width(); ++x) {
+            if (t.Pixel(x, y) == value) {
+                out.insert(static_cast<uint32_t>(y * t.width() + x));
+            }
+        }
+    }
+    return out;
+}
+
+struct PlacementCase {
+    std::string name;
+    Mat4 toWorld;
+    Vec3 meshPoint; ///< where on the mesh the brush is put
+    float radius;
+};
+
+std::ostream& operator<<(std::ostream& os, const PlacementCase& c) {
+    return os << c.name;
+}
+
+class TexelMapPaintTest : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(TexelMapPaintTest, PaintsExactlyTheTexelsWithinTheRadius) {
+    const PlacementCase& c = GetParam();
+    TexelMap map;
+    map.Bake(MakeRoundedBox({{2, 1, 1}, 0.2f, 4}), 128, 128);
+    Texture texture(128, 128, kFill);
+    texture.ClearDirty();
+    const Vec3 centre(c.toWorld * Vec4(c.meshPoint, 1));
+    const size_t changed = map.Paint(texture, c.toWorld, {centre, c.radius, kPaint, 1});
+
+    const std::set<uint32_t> expected = TexelsWithin(map, c.toWorld, centre, c.radius);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(TexelsOf(texture, ToRgba8(kPaint)), expected);
+    EXPECT_EQ(changed, expected.size());
+    // The dirty rectangle covers what changed, and not much more (it grows by grid cells).
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = 0, y1 = 0;
+    for (uint32_t t : expected) {
+        const int x = static_cast<int>(t) % 128, y = static_cast<int>(t) / 128;
+        x0 = std::min(x0, x), x1 = std::max(x1, x + 1);
+        y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
+    }
+    const Texture::Rect& d = texture.dirty();
+    EXPECT_TRUE(d.x0 <= x0 && d.y0 <= y0 && d.x1 >= x1 && d.y1 >= y1);
+    EXPECT_LE((d.x1 - d.x0) * (d.y1 - d.y0), 2 * (x1 - x0 + 8) * (y1 - y0 + 8));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Placements, TexelMapPaintTest,
+    ::testing::Values(
+        PlacementCase{"in_place", Mat4(1), {1, 0.2f, 0.5f}, 0.3f},
+        PlacementCase{"moved_and_turned",
+                      glm::translate(Mat4(1), Vec3(50, -3, 7)) *
+                          glm::mat4_cast(EulerToQuat({10, 40, 0})),
+                      {-0.4f, 0.5f, 0.1f},
+                      0.25f},
+        // Stretched unevenly: the brush stays round in the world, not in the mesh.
+        PlacementCase{
+            "rescaled_unevenly", glm::scale(Mat4(1), Vec3(3, 0.5f, 1)), {0.9f, -0.5f, 0}, 0.6f},
+        PlacementCase{"over_a_corner", glm::scale(Mat4(1), Vec3(0.2f)), {1, 0.5f, 0.5f}, 0.05f}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(TexelMapTest, RepaintingTheSameChangesAndDirtiesNothing) {
+    TexelMap map;
+    map.Bake(MakePlane({{2, 2}}), 64, 64);
+    Texture texture(64, 64, kFill);
+    const TexelMap::Brush brush{{0, 0, 0}, 0.5f, kPaint, 1};
+    EXPECT_GT(map.Paint(texture, Mat4(1), brush), 0u);
+    texture.ClearDirty();
+    EXPECT_EQ(map.Paint(texture, Mat4(1), brush), 0u);
+    EXPECT_TRUE(texture.dirty().empty());
+}
+
+TEST(TexelMapTest, SoftBrushFadesFromTheCoreToTheRadius) {
+    TexelMap map;
+    map.Bake(MakePlane({{2, 2}}), 64, 64);
+    Texture texture(64, 64, Rgba8{0, 0, 0, 255});
+    map.Paint(texture, Mat4(1), {{0, 0, 0}, 0.8f, {1, 1, 1, 1}, 0.5f});
+    for (size_t i = 0; i < map.texelCount(); ++i) {
+        const float d = glm::length(Vec3(map.xs()[i], map.ys()[i], map.zs()[i]));
+        const int value = texture.pixels()[map.pixels()[i]].r;
+        if (d <= 0.4f) {
+            EXPECT_EQ(value, 255);
+        } else if (d >= 0.8f) {
+            EXPECT_EQ(value, 0);
+        } else {
+            EXPECT_NEAR(value, 255 * (0.8f - d) / 0.4f, 1.5f) << d;
+        }
+    }
+}
+
+TEST(TexelMapTest, BakedPlacesLieOnTheSurfaceOncePerTexel) {
+    TexelMap map;
+    map.Bake(MakeBox({{2, 2, 2}}), 96, 64);
+    std::set<uint32_t> seen;
+    for (size_t i = 0; i < map.texelCount(); ++i) {
+        const Vec3 p(map.xs()[i], map.ys()[i], map.zs()[i]);
+        // On a face of the box: one coordinate at +-1, the others within.
+        const Vec3 a = glm::abs(p);
+        EXPECT_NEAR(std::max({a.x, a.y, a.z}), 1.0f, 1e-5f);
+        EXPECT_TRUE(seen.insert(map.pixels()[i]).second);
+    }
+    // Six faces of the 3 x 2 atlas, each nearly its whole cell, plus gutters.
+    EXPECT_GT(map.texelCount(), 96u * 64 * 9 / 10);
+}
+
+TEST(TexelMapTest, BrushAwayFromTheMeshPaintsNothing) {
+    TexelMap map;
+    map.Bake(MakeBox({}), 32, 32);
+    Texture texture(32, 32, kFill);
+    texture.ClearDirty();
+    EXPECT_EQ(map.Paint(texture, Mat4(1), {{5, 0, 0}, 1, kPaint, 1}), 0u);
+    EXPECT_TRUE(texture.dirty().empty());
+    // A texture of another size than the map's is left alone.
+    Texture other(16, 16, kFill);
+    EXPECT_EQ(map.Paint(other, Mat4(1), {{0.5f, 0, 0}, 1, kPaint, 1}), 0u);
+}
+
+} // namespace
