@@ -1,0 +1,95 @@
+// The physics step of a glass level's heaviest moment: 40 small sand boxes in the vessel's 101
+// wall boxes under a moving kinematic presser; time and heap allocations per step (our code's
+// through operator new, Bullet's through its own allocator hook), and a ray cast into it.
+#include <benchmark/benchmark.h>
+
+#include <LinearMath/btAlignedAllocator.h>
+
+#include <cstdlib>
+
+#include "AllocationCounter.h"
+#include "engine/physics/PhysicsScenes.h"
+
+namespace {
+
+using namespace engine;
+using physics_scenes::PhysicsWorld;
+
+long long gBulletAllocations = 0;
+
+void* CountedBulletAlloc(size_t size) {
+    ++gBulletAllocations;
+    return std::malloc(size);
+}
+void BulletFree(void* memory) {
+    std::free(memory);
+}
+
+struct BulletAllocationHook {
+    BulletAllocationHook() { btAlignedAllocSetCustom(CountedBulletAlloc, BulletFree); }
+} gHook;
+
+void ReportAllocations(benchmark::State& state, long long ours, long long bullet, int64_t steps) {
+    const double n = static_cast<double>(steps > 0 ? steps : 1);
+    state.counters["allocs/step"] = static_cast<double>(ours) / n;
+    state.counters["bullet_allocs/step"] = static_cast<double>(bullet) / n;
+}
+
+// Settled sand, the presser going up and down through a layer of it.
+void BM_VesselStepSettled(benchmark::State& state) {
+    PhysicsWorld w;
+    physics_scenes::BuildVessel(w, 40);
+    w.Steps(200);
+    const long long ours = bench::Allocations();
+    const long long bullet = gBulletAllocations;
+    int64_t steps = 0;
+    for (auto _ : state) {
+        w.world.Frame(Time::fixedDeltaTime); // exactly one physics step
+        ++steps;
+    }
+    ReportAllocations(state, bench::Allocations() - ours, gBulletAllocations - bullet, steps);
+}
+BENCHMARK(BM_VesselStepSettled)->Unit(benchmark::kMicrosecond);
+
+// The first second after the pour: the boxes fall, land and tumble (new pairs every step).
+void BM_VesselStepFirstSecond(benchmark::State& state) {
+    constexpr int kSteps = 50;
+    int64_t steps = 0;
+    long long ours = 0;
+    long long bullet = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto w = std::make_unique<PhysicsWorld>();
+        physics_scenes::BuildVessel(*w, 40);
+        w->physics.Sync();
+        const long long oursBefore = bench::Allocations();
+        const long long bulletBefore = gBulletAllocations;
+        state.ResumeTiming();
+        w->Steps(kSteps);
+        state.PauseTiming();
+        ours += bench::Allocations() - oursBefore;
+        bullet += gBulletAllocations - bulletBefore;
+        steps += kSteps;
+        w.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(steps); // items/s = steps per second
+    ReportAllocations(state, ours, bullet, steps);
+}
+BENCHMARK(BM_VesselStepFirstSecond)->Unit(benchmark::kMillisecond);
+
+// A drag ray from above into the settled vessel (each query first reads the scene).
+void BM_RaycastIntoVessel(benchmark::State& state) {
+    PhysicsWorld w;
+    physics_scenes::BuildVessel(w, 40);
+    w.Steps(200);
+    const Ray ray{{0.3f, 10, 0.2f}, {0, -1, 0}};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Physics::Raycast(ray));
+    }
+}
+BENCHMARK(BM_RaycastIntoVessel)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
