@@ -1,9 +1,11 @@
-// What the UI hands the renderer each frame: quads and texts in screen pixels (origin bottom
-// left, y up), back to front, with their final colour (canvas-group alpha already multiplied in)
-// and their fill. The UI computes; the renderer only draws.
+// What the UI hands the renderer each frame: textured, coloured quads in screen pixels (origin
+// bottom left, y up), back to front. Everything is already worked out here: layout, rotation
+// and scale, canvas-group alpha, image fills (a radial fill arrives as up to four quads), sliced
+// borders and text (one quad per glyph from a font's atlas, its dark outline baked in). The
+// renderer only draws: each quad as the triangles (0, 1, 2) and (0, 2, 3), either winding,
+// texture times colour, alpha blended, no depth test.
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "engine/math/Math.h"
@@ -12,44 +14,20 @@ namespace engine {
 
 class Texture;
 
-enum class FillMethod { None, Horizontal, Vertical, Radial360 };
-enum class TextAlign { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
-
 struct UiQuad {
-    /// Corners in screen pixels: bottom-left, top-left, top-right, bottom-right (after the
-    /// element's rotation and scale).
+    /// Screen pixels; for a rectangle: bottom-left, top-left, top-right, bottom-right.
     Vec2 corners[4];
-    const Texture* texture = nullptr; ///< null: a plain colour
-    Vec2 uvMin{0, 0};
-    Vec2 uvMax{1, 1};
+    /// Texture coordinates of the corners (v = 0 at the texture's bottom row).
+    Vec2 uvs[4];
+    /// Null: plain colour (as a white texture). Owned by a sprite or a font; valid for the frame.
+    const Texture* texture = nullptr;
+    /// Not premultiplied; alpha includes every canvas group above the element.
     Color color{1, 1, 1, 1};
-    FillMethod fill = FillMethod::None;
-    float fillAmount = 1;
-    /// For horizontal/vertical fills: fill from the right/top instead of the left/bottom.
-    bool fillFromEnd = false;
-};
-
-struct UiText {
-    Vec2 corners[4]; ///< the text's rectangle, as for quads
-    /// The Text component's own string: valid for the frame, so building the list never copies.
-    const std::string* text = nullptr;
-    float fontSize = 32; ///< pixels on screen, after canvas scaling and any shrink to fit
-    Color color{1, 1, 1, 1};
-    TextAlign align = TextAlign::Center;
-    bool wrap = true;
-    /// A soft dark outline so the text reads over any background.
-    bool outline = true;
-};
-
-struct UiDrawItem {
-    enum class Kind { Quad, Text } kind = Kind::Quad;
-    UiQuad quad;
-    UiText text;
 };
 
 struct UiDrawList {
-    std::vector<UiDrawItem> items; ///< back to front; reused frame to frame
-    void Clear() { items.clear(); }
+    std::vector<UiQuad> quads; ///< back to front; the vector is reused frame to frame
+    void Clear() { quads.clear(); }
 };
 
 } // namespace engine

@@ -1,0 +1,92 @@
+#include "engine/ui/Text.h"
+
+#include "engine/core/Trace.h"
+#include "engine/ui/Font.h"
+
+namespace engine {
+
+void Text::Describe(Schema<Text>& s) {
+    DescribeGraphic(s);
+    s.Field("text", &Text::_text);
+    s.Field("fontSize", &Text::fontSize).Min(0.0f);
+    s.Field("alignment", &Text::alignment);
+    s.Field("wrap", &Text::wrap);
+    s.Field("shrinkToFit", &Text::shrinkToFit);
+    s.Field("minFontSize", &Text::minFontSize).Above(0.0f);
+    s.Field("maxFontSize", &Text::maxFontSize).Above(0.0f);
+    s.Field("lineSpacing", &Text::lineSpacing).Above(0.0f);
+    s.Field("outline", &Text::outline);
+    s.Field("font", &Text::font);
+    s.Rule([](const Text& t) {
+        return t.minFontSize <= t.maxFontSize
+                   ? std::string()
+                   : std::string("minFontSize: must not exceed maxFontSize");
+    });
+}
+
+void Text::SetText(std::string_view text) {
+    if (text == _text) {
+        return;
+    }
+    _text.assign(text);
+    if (trace::Enabled()) {
+        trace::Record("text", {{"object", object().Path()}, {"text", _text}});
+    }
+}
+
+TextStyle Text::Style() const {
+    TextStyle s;
+    s.fontSize = fontSize;
+    s.align = alignment;
+    s.wrap = wrap;
+    s.shrinkToFit = shrinkToFit;
+    s.minFontSize = minFontSize;
+    s.maxFontSize = maxFontSize;
+    s.lineSpacing = lineSpacing;
+    return s;
+}
+
+Font* Text::ResolvedFont() const {
+    return font ? font.get() : Font::Default();
+}
+
+const TextLayout* Text::LayOut(const UiRect& rect) {
+    const Font* f = ResolvedFont();
+    if (!f) {
+        return nullptr;
+    }
+    const TextStyle style = Style();
+    if (f != _laidOutFont || style != _laidOutStyle || rect != _laidOutRect ||
+        _text != _laidOutText) {
+        LayOutText(*f, _text, rect, style, _layout);
+        _laidOutFont = f;
+        _laidOutStyle = style;
+        _laidOutRect = rect;
+        _laidOutText = _text; // reuses its buffer once it has grown
+    }
+    return &_layout;
+}
+
+void Text::Draw(UiDrawList& list, const UiElement& element) {
+    const TextLayout* layout = LayOut(element.rect);
+    Font* f = ResolvedFont();
+    if (!layout || !f) {
+        return;
+    }
+    const float size = layout->fontSize;
+    const float pixelSize = size * element.pixelScale;
+    for (const PlacedGlyph& placed : layout->glyphs) {
+        const Font::AtlasGlyph& g = f->Glyph(placed.glyph, pixelSize, outline);
+        if (g.width == 0) {
+            continue;
+        }
+        const Vec2 lo = placed.pen + g.boxMin * size;
+        const Vec2 hi = placed.pen + g.boxMax * size;
+        const Vec2 uvLo = f->UvOf(Vec2(static_cast<float>(g.x), static_cast<float>(g.y)));
+        const Vec2 uvHi =
+            f->UvOf(Vec2(static_cast<float>(g.x + g.width), static_cast<float>(g.y + g.height)));
+        AddUiRect(list, element, UiRect{lo, hi - lo}, uvLo, uvHi, &f->atlas(), color);
+    }
+}
+
+} // namespace engine
