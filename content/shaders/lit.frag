@@ -1,0 +1,21 @@
+#version 300 es
+precision highp float;
+// Opaque, lit by the light and the sky: the default for objects.
+#include "lighting.glsl"
+
+uniform vec4 _Color;         // = 1 1 1 1
+uniform sampler2D _MainTex;  // = white
+uniform float _Glossiness;   // = 0.2
+
+in vec3 v_world;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec3 v_local;
+layout(location = 0) out vec4 fragColor;
+
+void main() {
+    vec3 toEye = normalize(u_cameraPos - v_world);
+    vec3 n = FacingNormal(v_normal, toEye);
+    vec4 albedo = _Color * texture(_MainTex, v_uv);
+    fragColor = vec4(Lit(albedo.rgb, n, toEye, _Glossiness), 1.0);
+}

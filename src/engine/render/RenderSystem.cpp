@@ -1,0 +1,184 @@
+#include "engine/render/RenderSystem.h"
+
+#include <algorithm>
+
+#include "engine/core/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/WorldText.h"
+
+namespace engine {
+namespace {
+
+uint64_t KeyOf(const Object& o) {
+    return (static_cast<uint64_t>(o.Id().generation) << 32) | o.Id().index;
+}
+
+bool OpaqueOrder(const DrawItem& a, const DrawItem& b) {
+    if (a.material->renderQueue != b.material->renderQueue) {
+        return a.material->renderQueue < b.material->renderQueue;
+    }
+    // Grouping by shader, then material, keeps program and uniform changes few.
+    if (a.material->shader != b.material->shader) {
+        return a.material->shader < b.material->shader;
+    }
+    if (a.material != b.material) {
+        return a.material < b.material;
+    }
+    // Near first, so that the depth test spares the pixels hidden behind.
+    if (a.depth != b.depth) {
+        return a.depth < b.depth;
+    }
+    if (a.key != b.key) {
+        return a.key < b.key;
+    }
+    return a.subMesh < b.subMesh;
+}
+
+bool TransparentOrder(const DrawItem& a, const DrawItem& b) {
+    if (a.material->renderQueue != b.material->renderQueue) {
+        return a.material->renderQueue < b.material->renderQueue;
+    }
+    if (a.depth != b.depth) {
+        return a.depth > b.depth; // far first
+    }
+    if (a.key != b.key) {
+        return a.key < b.key;
+    }
+    return a.subMesh < b.subMesh;
+}
+
+} // namespace
+
+RenderSystem::RenderSystem(RenderBackend* backend) : _backend(backend) {
+    _texts.reserve(64);
+}
+
+RenderSystem::~RenderSystem() = default;
+
+void RenderSystem::AddWorldTexts(World& world, Vec3 forward) {
+    WorldText::Collect(world, _texts);
+    size_t used = 0;
+    for (WorldText* t : _texts) {
+        if (t->mesh().vertexCount() == 0 || !t->atlas()) {
+            continue;
+        }
+        if (used == _textMaterials.size()) {
+            auto m = std::make_unique<Material>();
+            m->shader = "unlit";
+            m->transparent = true;
+            m->doubleSided = true;
+            m->renderQueue = 3000;
+            _textMaterials.push_back(std::move(m));
+        }
+        Material& m = *_textMaterials[used++];
+        m.SetColor(t->color);
+        // The atlas belongs to the font; the renderer only uploads it.
+        m.SetMainTexture(const_cast<Texture*>(t->atlas()));
+        const Mat4& model = t->transform().localToWorld();
+        const Vec3 centre = Vec3(model * Vec4(t->mesh().bounds().center(), 1));
+        const float depth = glm::dot(centre - _frame.camera.position, forward);
+        _frame.transparent.push_back({&t->mesh(), 0, &m, model, depth, KeyOf(*t)});
+    }
+}
+
+const RenderFrame& RenderSystem::BuildFrame() {
+    RenderFrame& f = _frame;
+    const Screen& screen = TheScreen();
+    f.width = screen.width;
+    f.height = screen.height;
+    f.opaque.clear();
+    f.transparent.clear();
+    f.particles.clear();
+    f.ui = _ui;
+    World* world = World::CurrentOrNull();
+    f.time = world ? static_cast<float>(world->time.time()) : 0.0f;
+
+    const RenderSettings& settings = TheRenderSettings();
+    f.skybox = settings.skybox;
+    AmbientColors(settings, f.ambientSky, f.ambientGround);
+    if (const Light* light = Light::Main()) {
+        f.lightDirection = glm::normalize(light->direction());
+        f.lightColor = light->color * light->intensity;
+    } else {
+        f.lightDirection = DefaultLightDirection();
+        f.lightColor = Color(1.0f, 0.96f, 0.9f, 1);
+    }
+    f.lightColor.a = 1;
+
+    const Camera* camera = Camera::Main();
+    f.camera.valid = camera != nullptr;
+    if (!camera) {
+        return f;
+    }
+    const Transform& ct = camera->transform();
+    f.camera.view = camera->ViewMatrix();
+    f.camera.projection = camera->ProjectionMatrix();
+    f.camera.position = ct.position();
+    f.camera.right = ct.right();
+    f.camera.up = ct.up();
+    f.camera.background = camera->backgroundColor;
+    const Vec3 forward = ct.forward();
+
+    for (Renderer* r : ActiveRenderers()) {
+        if (!r->IsActiveAndEnabled() || (world && &r->world() != world)) {
+            continue;
+        }
+        const Mesh* mesh = r->mesh();
+        const std::vector<Material*>& materials = r->sharedMaterials();
+        if (!mesh || mesh->vertexCount() == 0 || materials.empty()) {
+            continue;
+        }
+        const Mat4& model = r->transform().localToWorld();
+        const float depth = glm::dot(r->worldBounds().center() - f.camera.position, forward);
+        const uint64_t key = KeyOf(*r);
+        for (size_t s = 0; s < mesh->subMeshes.size(); ++s) {
+            if (mesh->subMeshes[s].empty()) {
+                continue;
+            }
+            const Material* m = materials[std::min(s, materials.size() - 1)];
+            if (!m) {
+                continue;
+            }
+            DrawItem item{mesh, static_cast<int>(s), m, model, depth, key};
+            (m->transparent ? f.transparent : f.opaque).push_back(item);
+        }
+    }
+    if (world) {
+        AddWorldTexts(*world, forward);
+    }
+    std::sort(f.opaque.begin(), f.opaque.end(), OpaqueOrder);
+    std::sort(f.transparent.begin(), f.transparent.end(), TransparentOrder);
+
+    for (const ParticleSystem* p : ActiveParticleSystems()) {
+        if (p->IsActiveAndEnabled() && p->particleCount() > 0 && (!world || &p->world() == world)) {
+            f.particles.push_back(p);
+        }
+    }
+    return f;
+}
+
+void RenderSystem::Render() {
+    if (!_backend) {
+        return;
+    }
+    _backend->Draw(BuildFrame());
+}
+
+void RenderSystem::FrameLate() {
+    Render();
+}
+
+void RenderSystem::SceneUnloaded() {
+    std::vector<const Material*> inUse;
+    for (const Renderer* r : AllRenderers()) {
+        inUse.insert(inUse.end(), r->sharedMaterials().begin(), r->sharedMaterials().end());
+    }
+    inUse.push_back(TheRenderSettings().skybox);
+    ReleaseUnusedMaterials(std::move(inUse));
+}
+
+} // namespace engine

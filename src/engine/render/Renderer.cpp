@@ -1,0 +1,147 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+
+#include "engine/geometry/MeshFilter.h"
+
+namespace engine {
+namespace {
+
+// OnDeactivate always runs before a component's memory goes, and the destructor takes a
+// renderer off the list of all, so neither list ever holds a freed renderer.
+std::vector<Renderer*>& ActiveList() {
+    static std::vector<Renderer*> list;
+    return list;
+}
+
+std::vector<Renderer*>& AllList() {
+    static std::vector<Renderer*> list;
+    return list;
+}
+
+void Remove(std::vector<Renderer*>& list, const Renderer* r) {
+    auto it = std::find(list.begin(), list.end(), r);
+    if (it != list.end()) {
+        *it = list.back();
+        list.pop_back();
+    }
+}
+
+} // namespace
+
+const std::vector<Renderer*>& ActiveRenderers() {
+    return ActiveList();
+}
+
+Renderer::Renderer() {
+    AllList().push_back(this);
+}
+
+Renderer::~Renderer() {
+    Remove(AllList(), this);
+}
+const std::vector<Renderer*>& AllRenderers() {
+    return AllList();
+}
+
+void Renderer::SetSharedMaterials(std::vector<Material*> materials) {
+    _materials = std::move(materials);
+    // Forget copies that are no longer shown, so the list stays as short as the slots.
+    _ownCopies.erase(std::remove_if(_ownCopies.begin(), _ownCopies.end(),
+                                    [this](const Material* m) {
+                                        return std::find(_materials.begin(), _materials.end(), m) ==
+                                               _materials.end();
+                                    }),
+                     _ownCopies.end());
+}
+
+void Renderer::SetSharedMaterial(Material* material) {
+    if (_materials.empty()) {
+        _materials.push_back(material);
+    } else {
+        _materials[0] = material;
+    }
+    SetSharedMaterials(std::move(_materials));
+}
+
+bool Renderer::OwnsCopy(const Material* m) const {
+    return m && std::find(_ownCopies.begin(), _ownCopies.end(), m) != _ownCopies.end();
+}
+
+Material* Renderer::material() {
+    if (_materials.empty() || !_materials[0]) {
+        return nullptr;
+    }
+    if (!OwnsCopy(_materials[0])) {
+        _materials[0] = Material::Instantiate(*_materials[0]);
+        _ownCopies.push_back(_materials[0]);
+    }
+    return _materials[0];
+}
+
+std::vector<Material*> Renderer::materials() {
+    for (Material*& m : _materials) {
+        if (m && !OwnsCopy(m)) {
+            m = Material::Instantiate(*m);
+            _ownCopies.push_back(m);
+        }
+    }
+    return _materials;
+}
+
+Bounds Renderer::worldBounds() const {
+    const Mesh* m = mesh();
+    const Mat4& toWorld = transform().localToWorld();
+    if (!m || m->vertexCount() == 0) {
+        const Vec3 p(toWorld[3]);
+        return {p, p};
+    }
+    const Bounds& local = m->bounds();
+    Bounds world{Vec3(toWorld * Vec4(local.min, 1)), Vec3(toWorld * Vec4(local.min, 1))};
+    for (int corner = 1; corner < 8; ++corner) {
+        const Vec3 p{(corner & 1) ? local.max.x : local.min.x,
+                     (corner & 2) ? local.max.y : local.min.y,
+                     (corner & 4) ? local.max.z : local.min.z};
+        world.Encapsulate(Vec3(toWorld * Vec4(p, 1)));
+    }
+    return world;
+}
+
+void Renderer::OnCreate() {
+    // A copied renderer keeps what its source showed; content gives the designer's list.
+    if (!_copied && _materials.empty()) {
+        std::vector<Material*> list;
+        list.reserve(_designerMaterials.size());
+        for (const AssetRef<Material>& m : _designerMaterials) {
+            list.push_back(m.get());
+        }
+        SetSharedMaterials(std::move(list));
+    }
+}
+
+void Renderer::OnActivate() {
+    ActiveList().push_back(this);
+}
+
+void Renderer::OnDeactivate() {
+    Remove(ActiveList(), this);
+}
+
+void Renderer::OnCopiedFrom(const Component& source) {
+    // Like the source, the copy shows the same material instances until it asks for its own.
+    const auto& from = static_cast<const Renderer&>(source);
+    _materials = from._materials;
+    _ownCopies.clear();
+    _copied = true;
+}
+
+void MeshRenderer::Describe(Schema<MeshRenderer>& s) {
+    s.Field("materials", &MeshRenderer::_designerMaterials);
+}
+
+const Mesh* MeshRenderer::mesh() const {
+    const MeshFilter* filter = object().Get<MeshFilter>();
+    return filter ? &filter->mesh() : nullptr;
+}
+
+} // namespace engine

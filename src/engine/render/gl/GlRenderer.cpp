@@ -1,0 +1,897 @@
+// [SECTION] index: programs (load, uniforms) · meshes · textures · passes (sky, meshes,
+// particles, UI) · read-back and PNG.
+#include "engine/render/gl/GlRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unordered_map>
+
+#include "engine/core/Log.h"
+#include "engine/image/Texture.h"
+#include "engine/render/Material.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/ShaderSource.h"
+#include "engine/ui/UiDrawList.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Meshes and textures not drawn for this many frames give their GPU memory back.
+constexpr uint64_t kEvictAfterFrames = 120;
+constexpr int kHotReloadEveryFrames = 60;
+
+// ---- [SECTION] programs ------------------------------------------------------------------------
+
+struct MaterialUniform {
+    std::string name;
+    GLint location = -1;
+    GLenum type = GL_FLOAT;
+    Vec4 fallback{1};
+    GLint unit = 0; // samplers
+};
+
+struct Program {
+    GLuint id = 0;
+    std::vector<MaterialUniform> material;
+    GLint model = -1, normalMatrix = -1, viewProj = -1, cameraPos = -1, lightDir = -1,
+          lightColor = -1, ambientSky = -1, ambientGround = -1, time = -1, screenSize = -1,
+          texture = -1;
+    fs::file_time_type stamp{};
+};
+
+Result<std::string> ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return Error{"cannot read " + path.string()};
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+fs::file_time_type NewestStamp(const fs::path& dir, const std::string& name) {
+    std::error_code ec;
+    fs::file_time_type newest{};
+    for (const char* ext : {".vert", ".frag"}) {
+        const auto t = fs::last_write_time(dir / (name + ext), ec);
+        if (!ec && t > newest) {
+            newest = t;
+        }
+    }
+    // Shared includes count for every program.
+    for (const char* include : {"lighting.glsl", "mesh.vert.glsl", "skybox.vert.glsl"}) {
+        const auto t = fs::last_write_time(dir / include, ec);
+        if (!ec && t > newest) {
+            newest = t;
+        }
+    }
+    return newest;
+}
+
+Result<GLuint> Compile(GLenum stage, const std::string& source, const std::string& file) {
+    const GLuint shader = glCreateShader(stage);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        GLint length = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+        std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
+        glGetShaderInfoLog(shader, length, nullptr, log.data());
+        glDeleteShader(shader);
+        return Error{file + ": " + log.c_str()};
+    }
+    return shader;
+}
+
+Result<Program> BuildProgram(const fs::path& dir, const std::string& name, bool desktop) {
+    const ShaderFileReader readInclude = [&](std::string_view include) {
+        return ReadText(dir / std::string(include));
+    };
+    Program program;
+    GLuint stages[2] = {0, 0};
+    std::vector<UniformDefault> defaults;
+    const GLenum kinds[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
+    const char* exts[2] = {".vert", ".frag"};
+    for (int i = 0; i < 2; ++i) {
+        const std::string file = "shaders/" + name + exts[i];
+        Result<std::string> text = ReadText(dir / (name + exts[i]));
+        if (!text) {
+            return Error{text.error()};
+        }
+        Result<std::string> prepared = PrepareShaderSource(*text, file, desktop, readInclude);
+        if (!prepared) {
+            return Error{prepared.error()};
+        }
+        for (UniformDefault& d : ParseUniformDefaults(*prepared)) {
+            defaults.push_back(std::move(d));
+        }
+        Result<GLuint> shader = Compile(kinds[i], *prepared, file);
+        if (!shader) {
+            if (stages[0]) {
+                glDeleteShader(stages[0]);
+            }
+            return Error{shader.error()};
+        }
+        stages[i] = *shader;
+    }
+    program.id = glCreateProgram();
+    glAttachShader(program.id, stages[0]);
+    glAttachShader(program.id, stages[1]);
+    glLinkProgram(program.id);
+    glDeleteShader(stages[0]);
+    glDeleteShader(stages[1]);
+    GLint ok = 0;
+    glGetProgramiv(program.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        GLint length = 0;
+        glGetProgramiv(program.id, GL_INFO_LOG_LENGTH, &length);
+        std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
+        glGetProgramInfoLog(program.id, length, nullptr, log.data());
+        glDeleteProgram(program.id);
+        return Error{"shaders/" + name + ": link: " + log.c_str()};
+    }
+
+    auto location = [&](const char* uniform) { return glGetUniformLocation(program.id, uniform); };
+    program.model = location("u_model");
+    program.normalMatrix = location("u_normalMatrix");
+    program.viewProj = location("u_viewProj");
+    program.cameraPos = location("u_cameraPos");
+    program.lightDir = location("u_lightDir");
+    program.lightColor = location("u_lightColor");
+    program.ambientSky = location("u_ambientSky");
+    program.ambientGround = location("u_ambientGround");
+    program.time = location("u_time");
+    program.screenSize = location("u_screenSize");
+    program.texture = location("u_texture");
+
+    // The material's uniforms are those the compiler kept, with the file's defaults.
+    GLint count = 0;
+    glGetProgramiv(program.id, GL_ACTIVE_UNIFORMS, &count);
+    GLint unit = 0;
+    for (GLint i = 0; i < count; ++i) {
+        char buffer[128];
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(program.id, static_cast<GLuint>(i), sizeof buffer, &length, &size, &type,
+                           buffer);
+        if (length <= 0 || buffer[0] != '_') {
+            continue;
+        }
+        MaterialUniform u;
+        u.name.assign(buffer, static_cast<size_t>(length));
+        u.location = glGetUniformLocation(program.id, buffer);
+        u.type = type;
+        // Without a note in the file: floats 0, colours and textures white.
+        u.fallback = type == GL_FLOAT ? Vec4(0) : Vec4(1);
+        for (const UniformDefault& d : defaults) {
+            if (d.name == u.name) {
+                u.fallback = d.value;
+            }
+        }
+        if (type == GL_SAMPLER_2D) {
+            u.unit = unit++;
+        }
+        program.material.push_back(std::move(u));
+    }
+    program.stamp = NewestStamp(dir, name);
+    return program;
+}
+
+// ---- [SECTION] meshes and textures -------------------------------------------------------------
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    const Mesh* mesh = nullptr;
+    uint32_t version = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> ranges; // first index, count per sub-mesh
+    uint64_t lastFrame = 0;
+};
+
+struct GpuTexture {
+    GLuint id = 0;
+    int width = 0, height = 0;
+    uint32_t sizeVersion = 0;
+    bool linear = true, repeat = false;
+    uint64_t lastFrame = 0;
+};
+
+struct MeshVertex {
+    float position[3];
+    float normal[3];
+    float uv[2];
+};
+
+struct UiVertex {
+    float position[2]; // screen pixels
+    float uv[2];
+    float color[4];
+};
+
+struct ParticleVertex {
+    float position[3];
+    float uv[2];
+    float color[4];
+    float look;
+};
+
+} // namespace
+
+// ---- [SECTION] the renderer ---------------------------------------------------------------------
+
+struct GlRenderer::Impl {
+    GlRendererOptions options;
+    std::unordered_map<std::string, Program> programs;
+    std::unordered_map<std::string, bool> failed; // programs reported missing or broken
+    std::unordered_map<uint64_t, GpuMesh> meshes;
+    std::unordered_map<const Texture*, GpuTexture> textures;
+    GLuint white = 0, black = 0, gray = 0;
+    GLuint emptyVao = 0;
+    GLuint dynamicVao = 0, dynamicVbo = 0, dynamicIbo = 0; // particles
+    GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
+    std::vector<MeshVertex> meshScratch;
+    std::vector<uint32_t> indexScratch;
+    std::vector<ParticleVertex> particleVertices;
+    std::vector<uint32_t> particleIndices;
+    std::vector<UiVertex> uiVertices;
+    std::vector<uint32_t> uiIndices;
+    RenderStats stats;
+    uint64_t frame = 0;
+    int width = 0, height = 0;
+
+    const Program* Get(const std::string& name);
+    GLuint TextureFor(const Texture* t);
+    GpuMesh* MeshFor(const DrawItem& item);
+    void SetFrameUniforms(const Program& p, const RenderFrame& f);
+    void SetMaterialUniforms(const Program& p, const Material* m);
+    void DrawSky(const RenderFrame& f);
+    void DrawItems(const std::vector<DrawItem>& items, const RenderFrame& f);
+    void DrawParticles(const RenderFrame& f);
+    void DrawUi(const RenderFrame& f);
+    void Evict();
+    void HotReload();
+};
+
+const Program* GlRenderer::Impl::Get(const std::string& name) {
+    if (auto it = programs.find(name); it != programs.end()) {
+        return &it->second;
+    }
+    if (failed.count(name)) {
+        return nullptr;
+    }
+    Result<Program> built = BuildProgram(options.shaderDir, name, !options.gles);
+    if (!built) {
+        LogDiagnostic("renderer: " + built.error());
+        failed[name] = true;
+        return nullptr;
+    }
+    return &programs.emplace(name, std::move(*built)).first->second;
+}
+
+GLuint GlRenderer::Impl::TextureFor(const Texture* t) {
+    if (!t || t->width() <= 0 || t->height() <= 0) {
+        return white;
+    }
+    GpuTexture& g = textures[t];
+    g.lastFrame = frame;
+    const bool resized = !g.id || g.width != t->width() || g.height != t->height() ||
+                         g.sizeVersion != t->sizeVersion();
+    if (!g.id) {
+        glGenTextures(1, &g.id);
+    }
+    glBindTexture(GL_TEXTURE_2D, g.id);
+    if (resized || g.linear != t->linearFilter || g.repeat != t->repeat) {
+        const GLint filter = t->linearFilter ? GL_LINEAR : GL_NEAREST;
+        const GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        g.linear = t->linearFilter;
+        g.repeat = t->repeat;
+    }
+    // The texture's owner marks what it changed; only that part goes to the GPU, and the mark
+    // is the renderer's to clear (the pixels themselves stay the owner's).
+    auto* texture = const_cast<Texture*>(t);
+    if (resized) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, t->pixels().data());
+        g.width = t->width();
+        g.height = t->height();
+        g.sizeVersion = t->sizeVersion();
+        texture->ClearDirty();
+        ++stats.textureUploads;
+    } else if (!t->dirty().empty()) {
+        const Texture::Rect& r = t->dirty();
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, t->width());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0, GL_RGBA,
+                        GL_UNSIGNED_BYTE, t->pixels().data() + (r.y0 * t->width() + r.x0));
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        texture->ClearDirty();
+        ++stats.textureUploads;
+    }
+    return g.id;
+}
+
+GpuMesh* GlRenderer::Impl::MeshFor(const DrawItem& item) {
+    GpuMesh& g = meshes[item.key];
+    g.lastFrame = frame;
+    if (g.vao && g.mesh == item.mesh && g.version == item.mesh->version()) {
+        return &g;
+    }
+    const Mesh& m = *item.mesh;
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ibo);
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        const GLsizei stride = sizeof(MeshVertex);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    } else {
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    }
+    meshScratch.resize(m.vertexCount());
+    for (size_t i = 0; i < m.vertexCount(); ++i) {
+        MeshVertex& v = meshScratch[i];
+        const Vec3 p = m.positions[i];
+        const Vec3 n = i < m.normals.size() ? m.normals[i] : Vec3(0, 1, 0);
+        const Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2(0);
+        v = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}};
+    }
+    indexScratch.clear();
+    g.ranges.clear();
+    const auto vertexCount = static_cast<uint32_t>(m.vertexCount());
+    for (const std::vector<uint32_t>& sub : m.subMeshes) {
+        const auto first = static_cast<uint32_t>(indexScratch.size());
+        for (uint32_t index : sub) {
+            // A bad index would read outside the buffer on some drivers: draw vertex 0 instead.
+            indexScratch.push_back(index < vertexCount ? index : 0);
+        }
+        g.ranges.emplace_back(first, static_cast<uint32_t>(sub.size()));
+    }
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshScratch.size() * sizeof(MeshVertex)),
+                 meshScratch.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(indexScratch.size() * sizeof(uint32_t)),
+                 indexScratch.data(), GL_STATIC_DRAW);
+    g.mesh = item.mesh;
+    g.version = m.version();
+    return &g;
+}
+
+void GlRenderer::Impl::SetFrameUniforms(const Program& p, const RenderFrame& f) {
+    const Mat4 viewProj = f.camera.projection * f.camera.view;
+    if (p.viewProj >= 0) {
+        glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+    }
+    if (p.cameraPos >= 0) {
+        glUniform3fv(p.cameraPos, 1, &f.camera.position[0]);
+    }
+    if (p.lightDir >= 0) {
+        glUniform3fv(p.lightDir, 1, &f.lightDirection[0]);
+    }
+    if (p.lightColor >= 0) {
+        glUniform3fv(p.lightColor, 1, &f.lightColor[0]);
+    }
+    if (p.ambientSky >= 0) {
+        glUniform3fv(p.ambientSky, 1, &f.ambientSky[0]);
+    }
+    if (p.ambientGround >= 0) {
+        glUniform3fv(p.ambientGround, 1, &f.ambientGround[0]);
+    }
+    if (p.time >= 0) {
+        glUniform1f(p.time, f.time);
+    }
+    if (p.screenSize >= 0) {
+        glUniform2f(p.screenSize, static_cast<float>(f.width), static_cast<float>(f.height));
+    }
+}
+
+void GlRenderer::Impl::SetMaterialUniforms(const Program& p, const Material* m) {
+    for (const MaterialUniform& u : p.material) {
+        switch (u.type) {
+        case GL_FLOAT: {
+            float v = u.fallback.x;
+            for (const Material::FloatProperty& f : m->floats()) {
+                if (f.name == u.name) {
+                    v = f.value;
+                }
+            }
+            glUniform1f(u.location, v);
+            break;
+        }
+        case GL_FLOAT_VEC3:
+        case GL_FLOAT_VEC4: {
+            Vec4 v = u.fallback;
+            for (const Material::ColorProperty& c : m->colors()) {
+                if (c.name == u.name) {
+                    v = c.value;
+                }
+            }
+            if (u.type == GL_FLOAT_VEC3) {
+                glUniform3fv(u.location, 1, &v[0]);
+            } else {
+                glUniform4fv(u.location, 1, &v[0]);
+            }
+            break;
+        }
+        case GL_SAMPLER_2D: {
+            const Texture* t = nullptr;
+            for (const Material::TextureProperty& tp : m->textures()) {
+                if (tp.name == u.name) {
+                    t = tp.value;
+                }
+            }
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.unit));
+            GLuint id = t                      ? TextureFor(t)
+                        : u.fallback.r < 0.25f ? black
+                        : u.fallback.r < 0.75f ? gray
+                                               : white;
+            glBindTexture(GL_TEXTURE_2D, id);
+            glUniform1i(u.location, u.unit);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+// ---- [SECTION] passes --------------------------------------------------------------------------
+
+void GlRenderer::Impl::DrawSky(const RenderFrame& f) {
+    if (!f.skybox) {
+        return;
+    }
+    const Program* p = Get(f.skybox->shader);
+    if (!p) {
+        return;
+    }
+    glUseProgram(p->id);
+    SetMaterialUniforms(*p, f.skybox);
+    // Drawn after the opaque meshes at the far plane, so that only uncovered pixels pay for it.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+    ++stats.triangles;
+    glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::Impl::DrawItems(const std::vector<DrawItem>& items, const RenderFrame& f) {
+    const Program* current = nullptr;
+    const std::string* currentShader = nullptr;
+    const Material* currentMaterial = nullptr;
+    for (const DrawItem& item : items) {
+        if (!currentShader || *currentShader != item.material->shader) {
+            currentShader = &item.material->shader;
+            current = Get(item.material->shader);
+            currentMaterial = nullptr;
+            if (current) {
+                glUseProgram(current->id);
+                SetFrameUniforms(*current, f);
+            }
+        }
+        if (!current) {
+            continue;
+        }
+        if (item.material != currentMaterial) {
+            SetMaterialUniforms(*current, item.material);
+            if (!currentMaterial || currentMaterial->doubleSided != item.material->doubleSided) {
+                if (item.material->doubleSided) {
+                    glDisable(GL_CULL_FACE);
+                } else {
+                    glEnable(GL_CULL_FACE);
+                }
+            }
+            currentMaterial = item.material;
+        }
+        GpuMesh* mesh = MeshFor(item);
+        if (static_cast<size_t>(item.subMesh) >= mesh->ranges.size()) {
+            continue;
+        }
+        glBindVertexArray(mesh->vao);
+        if (current->model >= 0) {
+            glUniformMatrix4fv(current->model, 1, GL_FALSE, &item.model[0][0]);
+        }
+        if (current->normalMatrix >= 0) {
+            const Mat3 normal = glm::transpose(glm::inverse(Mat3(item.model)));
+            glUniformMatrix3fv(current->normalMatrix, 1, GL_FALSE, &normal[0][0]);
+        }
+        const auto [first, count] = mesh->ranges[static_cast<size_t>(item.subMesh)];
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t)));
+        ++stats.drawCalls;
+        stats.triangles += static_cast<int>(count / 3);
+    }
+}
+
+void GlRenderer::Impl::DrawParticles(const RenderFrame& f) {
+    if (f.particles.empty()) {
+        return;
+    }
+    const Program* p = Get("particle");
+    if (!p) {
+        return;
+    }
+    particleVertices.clear();
+    particleIndices.clear();
+    for (const ParticleSystem* system : f.particles) {
+        const float look = system->look == ParticleLook::SoftDisc ? 1.0f : 0.0f;
+        for (const Particle& particle : system->particles()) {
+            const Color c = system->ColorOf(particle);
+            const float half = system->SizeOf(particle) * 0.5f;
+            const float a = particle.rotation * kDegToRad;
+            // Paper turns over as it falls: its height on screen swings with the flip phase.
+            const float flip =
+                look > 0.5f ? 1.0f : std::max(std::fabs(std::cos(particle.flipPhase)), 0.15f);
+            const Vec3 right = (f.camera.right * std::cos(a) + f.camera.up * std::sin(a)) * half;
+            const Vec3 up =
+                (f.camera.up * std::cos(a) - f.camera.right * std::sin(a)) * half * flip;
+            const auto base = static_cast<uint32_t>(particleVertices.size());
+            const Vec3 corners[4] = {particle.position - right - up, particle.position - right + up,
+                                     particle.position + right + up,
+                                     particle.position + right - up};
+            const float uvs[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+            for (int k = 0; k < 4; ++k) {
+                particleVertices.push_back({{corners[k].x, corners[k].y, corners[k].z},
+                                            {uvs[k][0], uvs[k][1]},
+                                            {c.r, c.g, c.b, c.a},
+                                            look});
+            }
+            for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) {
+                particleIndices.push_back(base + i);
+            }
+        }
+    }
+    glUseProgram(p->id);
+    SetFrameUniforms(*p, f);
+    glBindVertexArray(dynamicVao);
+    glBindBuffer(GL_ARRAY_BUFFER, dynamicVbo);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(particleVertices.size() * sizeof(ParticleVertex)),
+                 particleVertices.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynamicIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(particleIndices.size() * sizeof(uint32_t)),
+                 particleIndices.data(), GL_STREAM_DRAW);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(particleIndices.size()), GL_UNSIGNED_INT,
+                   nullptr);
+    glDepthMask(GL_TRUE);
+    ++stats.drawCalls;
+    stats.triangles += static_cast<int>(particleIndices.size() / 3);
+}
+
+void GlRenderer::Impl::DrawUi(const RenderFrame& f) {
+    if (!f.ui || f.ui->quads.empty()) {
+        return;
+    }
+    const Program* p = Get("ui");
+    if (!p) {
+        return;
+    }
+    glUseProgram(p->id);
+    SetFrameUniforms(*p, f);
+    if (p->texture >= 0) {
+        glUniform1i(p->texture, 0);
+    }
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo);
+
+    // Consecutive quads with the same texture go in one draw; order is kept (back to front).
+    uiVertices.clear();
+    uiIndices.clear();
+    const Texture* batchTexture = nullptr;
+    auto flush = [&] {
+        if (uiIndices.empty()) {
+            return;
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, TextureFor(batchTexture));
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices.size() * sizeof(UiVertex)),
+                     uiVertices.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(uiIndices.size() * sizeof(uint32_t)), uiIndices.data(),
+                     GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(uiIndices.size()), GL_UNSIGNED_INT,
+                       nullptr);
+        ++stats.drawCalls;
+        stats.triangles += static_cast<int>(uiIndices.size() / 3);
+        uiVertices.clear();
+        uiIndices.clear();
+    };
+    for (const UiQuad& quad : f.ui->quads) {
+        if (quad.color.a <= 0.0f) {
+            continue;
+        }
+        if (quad.texture != batchTexture) {
+            flush();
+            batchTexture = quad.texture;
+        }
+        const auto base = static_cast<uint32_t>(uiVertices.size());
+        for (int k = 0; k < 4; ++k) {
+            uiVertices.push_back({{quad.corners[k].x, quad.corners[k].y},
+                                  {quad.uvs[k].x, quad.uvs[k].y},
+                                  {quad.color.r, quad.color.g, quad.color.b, quad.color.a}});
+        }
+        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) {
+            uiIndices.push_back(base + i);
+        }
+    }
+    flush();
+    glEnable(GL_DEPTH_TEST);
+}
+
+void GlRenderer::Impl::Evict() {
+    for (auto it = meshes.begin(); it != meshes.end();) {
+        if (frame - it->second.lastFrame > kEvictAfterFrames) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ibo);
+            it = meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures.begin(); it != textures.end();) {
+        if (frame - it->second.lastFrame > kEvictAfterFrames) {
+            glDeleteTextures(1, &it->second.id);
+            it = textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GlRenderer::Impl::HotReload() {
+    for (auto& [name, program] : programs) {
+        if (NewestStamp(options.shaderDir, name) == program.stamp) {
+            continue;
+        }
+        Result<Program> rebuilt = BuildProgram(options.shaderDir, name, !options.gles);
+        if (!rebuilt) {
+            LogDiagnostic("renderer: " + rebuilt.error() + " (keeping the previous build)");
+            program.stamp = NewestStamp(options.shaderDir, name);
+            continue;
+        }
+        glDeleteProgram(program.id);
+        program = std::move(*rebuilt);
+    }
+    failed.clear();
+}
+
+// ---- the public face --------------------------------------------------------------------------
+
+namespace {
+GLuint SolidTexture(uint8_t r, uint8_t g, uint8_t b) {
+    GLuint id = 0;
+    const uint8_t pixel[4] = {r, g, b, 255};
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    return id;
+}
+
+void VertexLayout(GLuint vao, GLuint vbo, GLuint ibo, bool particles) {
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    if (particles) {
+        const GLsizei stride = sizeof(ParticleVertex);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(ParticleVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(ParticleVertex, uv)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(ParticleVertex, color)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(ParticleVertex, look)));
+    } else {
+        const GLsizei stride = sizeof(UiVertex);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(UiVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    }
+    glBindVertexArray(0);
+}
+} // namespace
+
+Result<std::unique_ptr<GlRenderer>> GlRenderer::Create(const GlRendererOptions& options) {
+    auto impl = std::make_unique<Impl>();
+    impl->options = options;
+    // Every built-in program must build; a broken shader file is found at start, not mid-game.
+    for (const char* name : {"lit", "unlit", "transparent", "sand", "glass", "skybox-gradient",
+                             "skybox-solid", "particle", "ui"}) {
+        Result<Program> built = BuildProgram(options.shaderDir, name, !options.gles);
+        if (!built) {
+            for (auto& [n, p] : impl->programs) {
+                glDeleteProgram(p.id);
+            }
+            return Error{built.error()};
+        }
+        impl->programs.emplace(name, std::move(*built));
+    }
+    impl->white = SolidTexture(255, 255, 255);
+    impl->black = SolidTexture(0, 0, 0);
+    impl->gray = SolidTexture(128, 128, 128);
+    glGenVertexArrays(1, &impl->emptyVao);
+    glGenVertexArrays(1, &impl->dynamicVao);
+    glGenBuffers(1, &impl->dynamicVbo);
+    glGenBuffers(1, &impl->dynamicIbo);
+    VertexLayout(impl->dynamicVao, impl->dynamicVbo, impl->dynamicIbo, true);
+    glGenVertexArrays(1, &impl->uiVao);
+    glGenBuffers(1, &impl->uiVbo);
+    glGenBuffers(1, &impl->uiIbo);
+    VertexLayout(impl->uiVao, impl->uiVbo, impl->uiIbo, false);
+    // Reserved once, so that a steady frame allocates nothing.
+    impl->particleVertices.reserve(4 * 4096);
+    impl->particleIndices.reserve(6 * 4096);
+    impl->uiVertices.reserve(4 * 2048);
+    impl->uiIndices.reserve(6 * 2048);
+    impl->meshScratch.reserve(1 << 14);
+    impl->indexScratch.reserve(1 << 16);
+    impl->meshes.reserve(1024);
+    impl->textures.reserve(256);
+    return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(impl)));
+}
+
+GlRenderer::GlRenderer(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
+
+GlRenderer::~GlRenderer() {
+    Impl& s = *_impl;
+    for (auto& [name, p] : s.programs) {
+        glDeleteProgram(p.id);
+    }
+    for (auto& [key, m] : s.meshes) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    for (auto& [key, t] : s.textures) {
+        glDeleteTextures(1, &t.id);
+    }
+    const GLuint solid[3] = {s.white, s.black, s.gray};
+    glDeleteTextures(3, solid);
+    const GLuint vaos[3] = {s.emptyVao, s.dynamicVao, s.uiVao};
+    glDeleteVertexArrays(3, vaos);
+    const GLuint buffers[4] = {s.dynamicVbo, s.dynamicIbo, s.uiVbo, s.uiIbo};
+    glDeleteBuffers(4, buffers);
+}
+
+void GlRenderer::Draw(const RenderFrame& f) {
+    Impl& s = *_impl;
+    ++s.frame;
+    s.stats = {};
+    s.width = f.width;
+    s.height = f.height;
+    if (s.options.hotReload && s.frame % kHotReloadEveryFrames == 0) {
+        s.HotReload();
+    }
+    glViewport(0, 0, f.width, f.height);
+    // Meshes wind their front faces clockwise (see Mesh.h); the view keeps that on screen.
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    const Color bg = f.camera.valid ? f.camera.background : Color(0, 0, 0, 1);
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (f.camera.valid) {
+        s.DrawItems(f.opaque, f);
+        s.DrawSky(f);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        s.DrawItems(f.transparent, f);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_CULL_FACE); // billboards and UI quads come in either winding
+        s.DrawParticles(f);
+        glDisable(GL_BLEND);
+    }
+    s.DrawUi(f);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(0);
+    if (s.frame % kEvictAfterFrames == 0) {
+        s.Evict();
+    }
+}
+
+RenderStats GlRenderer::stats() const {
+    return _impl->stats;
+}
+
+void GlRenderer::ReloadShaders() {
+    for (auto& [name, program] : _impl->programs) {
+        program.stamp = {}; // forces a rebuild of every program
+    }
+    _impl->HotReload();
+}
+
+void GlRenderer::Finish() {
+    glFinish();
+}
+
+bool GlRenderer::ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) const {
+    width = _impl->width;
+    height = _impl->height;
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    std::vector<uint8_t> bottomUp(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    while (glGetError() != GL_NO_ERROR) {
+        // Earlier errors are not the read's; they were reported where they happened, if at all.
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    // GL counts rows from the bottom; pictures from the top.
+    rgba.resize(bottomUp.size());
+    const size_t row = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(bottomUp.data() + static_cast<size_t>(height - 1 - y) * row, row,
+                    rgba.data() + static_cast<size_t>(y) * row);
+    }
+    return glGetError() == GL_NO_ERROR;
+}
+
+Status SaveScreenshot(const GlRenderer& renderer, const std::string& path) {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+    if (!renderer.ReadPixels(width, height, rgba)) {
+        return Error{"screenshot: nothing drawn to read back"};
+    }
+    return WritePng(path, width, height, rgba);
+}
+
+} // namespace engine
