@@ -19,6 +19,10 @@ public:
     TypeSchema schema;
     /// Null for abstract types.
     std::unique_ptr<Component> (*create)() = nullptr;
+    /// Which pointer hooks the class overrides (PointerHook bits), so that pointer routing can
+    /// hand a press to the nearest object that listens for it, as a label inside a button
+    /// passes its press to the button.
+    unsigned pointerHooks = 0;
 
     template <class T> static ComponentType& Of();
     /// A type registered for content, or null.
@@ -28,6 +32,16 @@ public:
     static void Register(ComponentType& type, std::string name);
 };
 
+/// Bits of ComponentType::pointerHooks.
+enum PointerHook : unsigned {
+    kPointerDownHook = 1u << 0,
+    kPointerUpHook = 1u << 1,
+    kPointerEnterHook = 1u << 2,
+    kPointerExitHook = 1u << 3,
+    kPointerClickHook = 1u << 4,
+    kPointerDragHook = 1u << 5,
+};
+
 /// Makes T creatable from content under `name`.
 template <class T> void RegisterComponent(std::string name) {
     ComponentType::Register(ComponentType::Of<T>(), std::move(name));
@@ -35,7 +49,28 @@ template <class T> void RegisterComponent(std::string name) {
 
 namespace detail {
 std::string TypeNameOf(const char* mangled);
+
+// A hook counts as overridden when T's member of that name is declared below Component, or is
+// not accessible from here (an override in a private section).
+#define SANDART_POINTER_HOOK(name, bit)                                                            \
+    if constexpr (requires { &T::name; }) {                                                        \
+        hooks |= std::is_same_v<decltype(&T::name), Hook> ? 0u : (bit);                            \
+    } else {                                                                                       \
+        hooks |= (bit);                                                                            \
+    }
+template <class T> constexpr unsigned PointerHooksOf() {
+    using Hook = void (Component::*)(PointerEvent&);
+    unsigned hooks = 0;
+    SANDART_POINTER_HOOK(OnPointerDown, kPointerDownHook)
+    SANDART_POINTER_HOOK(OnPointerUp, kPointerUpHook)
+    SANDART_POINTER_HOOK(OnPointerEnter, kPointerEnterHook)
+    SANDART_POINTER_HOOK(OnPointerExit, kPointerExitHook)
+    SANDART_POINTER_HOOK(OnPointerClick, kPointerClickHook)
+    SANDART_POINTER_HOOK(OnPointerDrag, kPointerDragHook)
+    return hooks;
 }
+#undef SANDART_POINTER_HOOK
+} // namespace detail
 
 template <class T> ComponentType& ComponentType::Of() {
     static_assert(std::is_base_of_v<Component, T>);
@@ -45,6 +80,7 @@ template <class T> ComponentType& ComponentType::Of() {
         if constexpr (!std::is_abstract_v<T>) {
             t->create = [] { return std::unique_ptr<Component>(new T()); };
         }
+        t->pointerHooks = detail::PointerHooksOf<T>();
         if constexpr (detail::Described<T>) {
             Schema<T> builder(t->schema);
             T::Describe(builder);

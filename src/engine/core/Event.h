@@ -117,6 +117,8 @@ private:
     static MethodArg DynamicArg(bool b) { return MethodArg::Bool(b); }
     static MethodArg DynamicArg(int i) { return MethodArg::Int(i); }
     static MethodArg DynamicArg(float f) { return MethodArg::Float(f); }
+    /// Designer operations take floats; a double (a path position) reaches them as one.
+    static MethodArg DynamicArg(double d) { return MethodArg::Float(static_cast<float>(d)); }
 
     void Compact() {
         if (_invoking > 0) {
