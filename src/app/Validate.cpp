@@ -14,7 +14,9 @@ std::vector<std::string> ContentProblems(const std::string& contentDir) {
     engine::AssetLibrary library(contentDir);
     engine::AssetLibrary* previous = engine::AssetLibrary::CurrentOrNull();
     engine::AssetLibrary::SetCurrent(&library);
-    RegisterEverything(library, world, Options{});
+    Options options;
+    options.validate = true;
+    RegisterEverything(library, world, options);
     for (const std::string& path : library.AllPaths()) {
         engine::Result<const engine::Value*> file = library.ReadFile(path);
         if (!file) {

@@ -6,6 +6,7 @@
 #include "app/Game.h"
 #include "app/Options.h"
 #include "app/Validate.h"
+#include "app/Windowed.h"
 
 namespace {
 
@@ -51,12 +52,12 @@ int main(int argc, char** argv) {
     if (options.validate) {
         return app::ValidateContent(options.contentDir) ? 0 : 1;
     }
+    if (!options.headless) {
+        return app::RunWindowed(options);
+    }
     app::Game game(options);
     if (const int failed = game.Start()) {
         return failed;
-    }
-    if (!options.headless) {
-        std::fprintf(stderr, "sandart: the window host is not built yet; running headless\n");
     }
     return RunHeadless(game);
 }

@@ -62,3 +62,35 @@ TEST(HostTest, SameSeedAndScriptGiveTheSameTrace) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ShellFlowTest, AFreshStartShowsLevelOneStartsAndEndsThroughTheTrace) {
+    const auto dir = e2e::Scratch("shell");
+    // The start button (reference pixels), then the level's end through the test hook.
+    std::ofstream(dir / "play.script") << "f30 down 540 480\nf32 up 540 480\n"
+                                          "f90 call /Shell/LevelManager LevelManager.Success\nf150 quit\n";
+    const e2e::RunResult r = e2e::Run("--headless --content-dir " + Content() + " --data-dir " +
+                                          (dir / "data").string() + " --script " +
+                                          (dir / "play.script").string(),
+                                      dir);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string& t = r.trace;
+    const size_t read = t.find("\"event\":\"saved_values\",\"level\":1,\"money\":0,\"sound\":true,\"vibration\":true");
+    const size_t level = t.find("\"text\":\"LEVEL 1\"");
+    const size_t started = t.find("\"name\":\"GamePanel\",\"shown\":true");
+    const size_t ended = t.find("\"event\":\"level_end\",\"success\":true");
+    const size_t endPanel = t.find("\"name\":\"EndPanel\",\"shown\":true");
+    ASSERT_NE(read, std::string::npos) << t;
+    ASSERT_NE(level, std::string::npos) << t;
+    ASSERT_NE(started, std::string::npos) << t;
+    ASSERT_NE(ended, std::string::npos) << t;
+    ASSERT_NE(endPanel, std::string::npos) << t;
+    EXPECT_LT(read, level);
+    EXPECT_LT(level, started);
+    EXPECT_LT(started, ended);
+    EXPECT_LT(ended, endPanel);
+    EXPECT_NE(r.output.find("levels ended: success"), std::string::npos) << r.output;
+}
+
+} // namespace

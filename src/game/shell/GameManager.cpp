@@ -1,0 +1,72 @@
+#include "game/shell/GameManager.h"
+
+#include "engine/tween/Tween.h"
+#include "game/shell/DataManager.h"
+#include "game/shell/SingleInstance.h"
+#include "platform/device/RunningPlatform.h"
+
+namespace BriskTemplate {
+
+engine::Ref<GameManager> GameManager::instance;
+
+void GameManager::Describe(engine::Schema<GameManager>& s) {
+    s.Field("level", &GameManager::level);
+    s.Field("levelCount", &GameManager::levelCount).Min(1);
+    s.Field("levelLoopFrom", &GameManager::levelLoopFrom).Min(1);
+    s.Field("money", &GameManager::money);
+    s.Rule([](const GameManager& g) {
+        // A loop start past the last template would make the level-loop rule never end.
+        return g.levelLoopFrom <= g.levelCount ? std::string()
+                                               : "levelLoopFrom: must be at most levelCount (" +
+                                                     std::to_string(g.levelCount) + "), got " +
+                                                     std::to_string(g.levelLoopFrom);
+    });
+    s.Method("AddMoney", &GameManager::AddMoney);
+    s.Method("LevelUp", &GameManager::LevelUp);
+    s.Method("RestartScene", &GameManager::RestartScene);
+    s.Method("OpenScene", static_cast<void (GameManager::*)(int)>(&GameManager::OpenScene));
+    s.Method("OpenScene", static_cast<void (GameManager::*)(const std::string&)>(&GameManager::OpenScene));
+}
+
+void GameManager::OnCreate() {
+    if (!ClaimProcessWideInstance(*this, instance)) {
+        return;
+    }
+    const platform::Platform running = platform::RunningPlatform::Current();
+    if (running == platform::Platform::Android || running == platform::Platform::IPhone ||
+        level == -1) {
+        level = DataManager::instance->level;
+    }
+    money = DataManager::instance->money;
+}
+
+void GameManager::AddMoney(int amount) {
+    money += amount;
+    DataManager::instance->SetMoney(money);
+}
+
+void GameManager::LevelUp() {
+    level += 1;
+    DataManager::instance->SetLevel(level);
+}
+
+void GameManager::RestartScene() {
+    engine::KillAllTweens();
+    world().LoadScene(0);
+}
+
+void GameManager::OpenScene(int sceneIndex) { world().LoadScene(sceneIndex); }
+
+void GameManager::OpenScene(const std::string& sceneName) { world().LoadScene(sceneName); }
+
+int GameManager::TemplateNumber(int levelNumber, int levelCount, int levelLoopFrom) {
+    if (levelNumber <= levelCount || levelLoopFrom < 1 || levelLoopFrom > levelCount) {
+        return levelNumber;
+    }
+    // Each pass of the loop subtracts the cycle length; do all the passes at once.
+    const int cycle = levelCount - levelLoopFrom + 1;
+    const int passes = (levelNumber - levelCount + cycle - 1) / cycle;
+    return levelNumber - passes * cycle;
+}
+
+} // namespace BriskTemplate

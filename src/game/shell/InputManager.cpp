@@ -1,0 +1,44 @@
+#include "game/shell/InputManager.h"
+
+#include "game/shell/SingleInstance.h"
+
+namespace BriskTemplate {
+
+engine::Ref<InputManager> InputManager::instance;
+
+void InputManager::Describe(engine::Schema<InputManager>& s) {
+    // Zero or less would divide by zero or turn the input around.
+    s.Field("maxDistance", &InputManager::maxDistance).Above(0.0f);
+    s.Field("onPress", &InputManager::onPress);
+    s.Field("onRelease", &InputManager::onRelease);
+    s.Method("HandlePointerUp", &InputManager::ForceRelease);
+}
+
+void InputManager::OnCreate() { ClaimSceneInstance(*this, instance); }
+
+void InputManager::HandlePointerDown(engine::PointerEvent& e) {
+    onPress.Invoke();
+    eventData = &e;
+    startedPos = e.position;
+}
+
+void InputManager::HandlePointerUp(engine::PointerEvent*) {
+    onRelease.Invoke();
+    eventData = nullptr;
+    delta = {0, 0};
+    startedPos = {0, 0};
+    input = {0, 0};
+}
+
+void InputManager::Update() {
+    if (!eventData) {
+        return;
+    }
+    delta = eventData->position - startedPos;
+    delta.x = engine::Clamp(delta.x, -maxDistance, maxDistance);
+    delta.y = engine::Clamp(delta.y, -maxDistance, maxDistance);
+    input = {delta.x / maxDistance, delta.y / maxDistance};
+    startedPos = eventData->position;
+}
+
+} // namespace BriskTemplate

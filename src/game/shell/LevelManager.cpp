@@ -1,0 +1,159 @@
+#include "game/shell/LevelManager.h"
+
+#include "engine/content/Template.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/ui/RectLayout.h"
+#include "game/level/PlayerManager.h"
+#include "game/shell/CameraManager.h"
+#include "game/shell/GameManager.h"
+#include "game/shell/SingleInstance.h"
+#include "game/ui/EndPanel.h"
+#include "game/ui/UIManager.h"
+
+namespace BriskTemplate {
+
+engine::Ref<LevelManager> LevelManager::instance;
+
+std::span<const engine::EnumEntry> EnumEntries(LevelManager::KnifeType) {
+    static constexpr engine::EnumEntry entries[] = {{"simpleKnife", 0}, {"butcherKnife", 1},
+                                                    {"katana", 2},      {"chainsaw", 3},
+                                                    {"chainSword", 4},  {"handSaw", 5}};
+    return entries;
+}
+
+void LevelManager::Describe(engine::Schema<LevelManager>& s) {
+    s.Field("isMakingCreativeVideo", &LevelManager::isMakingCreativeVideo);
+    s.Field("cupColor", &LevelManager::cupColor);
+    s.Field("skyboxColor", &LevelManager::skyboxColor);
+    s.Field("knifeType", &LevelManager::knifeType);
+    s.Field("ios", &LevelManager::ios);
+    s.Field("cutSpeedFactor", &LevelManager::cutSpeedFactor);
+    s.Field("sandCuttingIn", &LevelManager::sandCuttingIn);
+    s.Field("sandCuttingInIOS", &LevelManager::sandCuttingInIOS);
+    s.Field("sandCuttingOut", &LevelManager::sandCuttingOut);
+    s.Field("sandCuttingOutIOS", &LevelManager::sandCuttingOutIOS);
+    s.Field("skyboxIndex", &LevelManager::skyboxIndex);
+    s.Field("skyboxMaterials", &LevelManager::skyboxMaterials);
+    s.Field("startEvent", &LevelManager::startEvent);
+    s.Field("endGameEvent", &LevelManager::endGameEvent);
+    s.Method("StartGame", &LevelManager::StartGame);
+    s.Method("Success", &LevelManager::Success);
+    s.Method("Fail", &LevelManager::Fail);
+    s.Method("ChooseColor", &LevelManager::ChooseColor);
+    s.Method("StopChoosingColor", &LevelManager::StopChoosingColor);
+    s.Method("ToggleSmashing", &LevelManager::ToggleSmashing);
+    s.Method("CrushOneBig", &LevelManager::CrushOneBig);
+    s.Method("StartNextLevel", &LevelManager::StartNextLevel);
+    s.Method("ActivateConfetti", &LevelManager::ActivateConfetti);
+}
+
+void LevelManager::OnCreate() { ClaimSceneInstance(*this, instance); }
+
+std::string LevelManager::TemplatePath(int sceneIndex, int templateNumber) {
+    return "levels/level-" + std::to_string(templateNumber) + (sceneIndex == 2 ? "-2" : "");
+}
+
+void LevelManager::ConstructLevel() {
+    const int scene = world().activeSceneIndex();
+    if (scene != 0 && scene != 2) {
+        return;
+    }
+    world().time.SetTargetFrameRate(60);
+    if (scene == 0 && !isMakingCreativeVideo) {
+        if (skyboxIndex >= 0 && skyboxIndex < static_cast<int>(skyboxMaterials.size())) {
+            engine::TheRenderSettings().skybox = skyboxMaterials[static_cast<size_t>(skyboxIndex)].get();
+        } else {
+            engine::LogDiagnostic("LevelManager: skyboxIndex " + std::to_string(skyboxIndex) +
+                                  " is outside skyboxMaterials (" +
+                                  std::to_string(skyboxMaterials.size()) + "); the sky stays");
+        }
+    }
+    const GameManager* game = GameManager::instance.GetLive();
+    if (!game) {
+        return;
+    }
+    const int n = GameManager::TemplateNumber(game->level, game->levelCount, game->levelLoopFrom);
+    if (engine::Template* level = engine::LoadTemplate(TemplatePath(scene, n))) {
+        engine::Instantiate(*level);
+    }
+}
+
+void LevelManager::StartGame() {
+    if (_started) {
+        return;
+    }
+    _started = true;
+    startEvent.Invoke();
+    if (world().activeSceneIndex() == 2) {
+        world().time.SetTimeScale(1);
+    }
+}
+
+void LevelManager::Success() {
+    if (isGameActive) {
+        return;
+    }
+    isGameActive = true;
+    engine::trace::Record("level_end", {{"success", true}, {"scene", world().activeSceneIndex()}});
+    endGameEvent.Invoke(true);
+}
+
+void LevelManager::Fail() {
+    if (isGameActive) {
+        return;
+    }
+    UIManager* ui = UIManager::instance.GetLive();
+    if (ui && ui->finalObject && ui->endPanel) {
+        engine::RectLayout& picture = *ui->finalObject;
+        picture.transform().SetParent(&ui->endPanel->transform(), true);
+        picture.SetAnchoredPosition({395, -451});
+    }
+    isGameActive = true;
+    engine::trace::Record("level_end", {{"success", false}, {"scene", world().activeSceneIndex()}});
+    endGameEvent.Invoke(false);
+}
+
+void LevelManager::ChooseColor(int colorIndex) {
+    if (PlayerManager* player = PlayerManager::instance.GetLive()) {
+        player->ChooseColor(colorIndex);
+    }
+}
+
+void LevelManager::StopChoosingColor() {
+    if (PlayerManager* player = PlayerManager::instance.GetLive()) {
+        player->StopPour();
+    }
+}
+
+void LevelManager::ToggleSmashing(bool isHolding) {
+    if (PlayerManager* player = PlayerManager::instance.GetLive()) {
+        player->ToggleSmashing(isHolding);
+    }
+}
+
+void LevelManager::CrushOneBig() {
+    if (PlayerManager* player = PlayerManager::instance.GetLive()) {
+        player->CrushOneBig();
+    }
+}
+
+void LevelManager::StartNextLevel() {
+    engine::LogDebug("Burada");
+    if (GameManager* game = GameManager::instance.GetLive()) {
+        game->level += 1;
+        game->RestartScene();
+    }
+}
+
+void LevelManager::ActivateConfetti() {
+    CameraManager* rig = CameraManager::instance.GetLive();
+    if (!rig || rig->object().childCount() == 0) {
+        return;
+    }
+    if (auto* confetti = rig->object().child(0).Get<engine::ParticleSystem>()) {
+        confetti->Play();
+    }
+}
+
+} // namespace BriskTemplate

@@ -1,0 +1,69 @@
+// The per-scene director of one level: it instantiates the level template that belongs to the
+// current level number, raises the start event, reports the end of the level exactly once,
+// and passes the level's UI controls on to the level controller.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/render/Material.h"
+
+namespace BriskTemplate {
+
+class LevelManager : public engine::Component {
+public:
+    struct SkyboxColor {
+        engine::Color topColor{1, 1, 1, 1};
+        engine::Color bottomColor{1, 1, 1, 1};
+        static void Describe(engine::Schema<SkyboxColor>& s) {
+            s.Field("topColor", &SkyboxColor::topColor);
+            s.Field("bottomColor", &SkyboxColor::bottomColor);
+        }
+    };
+    enum class KnifeType { simpleKnife = 0, butcherKnife = 1, katana = 2, chainsaw = 3, chainSword = 4, handSaw = 5 };
+
+    bool isMakingCreativeVideo = false;
+    engine::Color cupColor{1, 1, 1, 1};
+    SkyboxColor skyboxColor;
+    KnifeType knifeType = KnifeType::simpleKnife;
+    bool ios = false;
+    float cutSpeedFactor = 2;
+    engine::AssetRef<engine::Material> sandCuttingIn;
+    engine::AssetRef<engine::Material> sandCuttingInIOS;
+    engine::AssetRef<engine::Material> sandCuttingOut;
+    engine::AssetRef<engine::Material> sandCuttingOutIOS;
+    int skyboxIndex = 0;
+    std::vector<engine::AssetRef<engine::Material>> skyboxMaterials;
+    /// True once the level has ended (first Success or Fail).
+    bool isGameActive = false;
+    engine::Event startEvent;
+    engine::BoolEvent endGameEvent;
+
+    static engine::Ref<LevelManager> instance;
+
+    static void Describe(engine::Schema<LevelManager>& s);
+    void OnCreate() override;
+    void OnStart() override { ConstructLevel(); }
+
+    void ConstructLevel();
+    void StartGame();
+    void Success();
+    void Fail();
+    void ChooseColor(int colorIndex);
+    void StopChoosingColor();
+    void ToggleSmashing(bool isHolding);
+    void CrushOneBig();
+    void StartNextLevel();
+    void ActivateConfetti();
+
+    /// "levels/level-N" (scene 0) or "levels/level-N-2" (scene 2) for the current level.
+    static std::string TemplatePath(int sceneIndex, int templateNumber);
+
+private:
+    bool _started = false; // the start panel stays clickable while it fades: start only once
+};
+
+std::span<const engine::EnumEntry> EnumEntries(LevelManager::KnifeType);
+
+} // namespace BriskTemplate

@@ -1,0 +1,93 @@
+#include "game/ui/GamePanel.h"
+
+#include <cstdlib>
+
+#include "engine/tween/TransformTweens.h"
+#include "engine/tween/ValueTweens.h"
+
+namespace BriskTemplate {
+
+void GamePanel::Describe(engine::Schema<GamePanel>& s) {
+    s.Field("coinPanelRect", &GamePanel::coinPanelRect).NotEmpty();
+    s.Field("restartButtonRect", &GamePanel::restartButtonRect).NotEmpty();
+    s.Method("AddMoney", &GamePanel::AddMoney);
+    s.Method("OnClickRestartButton", &GamePanel::OnClickRestartButton);
+}
+
+engine::Text* GamePanel::moneyText() const {
+    if (!coinPanelRect) {
+        return nullptr;
+    }
+    engine::SceneObject& display = coinPanelRect->object();
+    if (display.childCount() < 2 || display.child(1).childCount() < 1) {
+        return nullptr;
+    }
+    return display.child(1).child(0).Get<engine::Text>();
+}
+
+engine::Button* GamePanel::restartButton() const {
+    return restartButtonRect ? restartButtonRect->object().Get<engine::Button>() : nullptr;
+}
+
+void GamePanel::OnStart() {
+    if (engine::Button* button = restartButton()) {
+        button->onClick.AddListener([this] { OnClickRestartButton(); }, this);
+    }
+    if (engine::Text* text = moneyText()) {
+        text->SetText("0");
+    }
+}
+
+void GamePanel::SetMoney(float to, float duration) {
+    engine::Text* text = moneyText();
+    if (!text) {
+        return;
+    }
+    tween.Kill();
+    engine::Transform& display = coinPanelRect->transform();
+    // Overlapping pulses must not ratchet the display up: every pulse runs from the rest scale.
+    if (!_restScaleKnown) {
+        _restScale = display.localScale();
+        _restScaleKnown = true;
+    }
+    _pulse.Kill();
+    display.SetLocalScale(_restScale);
+    _pulse = engine::TweenScale(display, _restScale * 1.2f, duration * 0.5f)
+        .SetEase(engine::Ease::Linear)
+        .SetLoops(2, engine::LoopKind::Yoyo);
+
+    char* end = nullptr;
+    const std::string& shown = text->text();
+    const long start = std::strtol(shown.c_str(), &end, 10);
+    if (shown.empty() || (end && *end != '\0')) {
+        return; // the display holds no number: nothing to count from
+    }
+    engine::Ref<engine::Text> target(text);
+    tween = engine::TweenFloat(static_cast<float>(start), to, duration,
+                               [target](float value) {
+                                   if (engine::Text* t = target.GetLive()) {
+                                       t->SetText(std::to_string(static_cast<int>(value)));
+                                   }
+                               })
+                .SetLink(*text)
+                .OnComplete([target, to] {
+                    if (engine::Text* t = target.GetLive()) {
+                        t->SetText(std::to_string(static_cast<int>(to)));
+                    }
+                });
+}
+
+void GamePanel::AddMoney(int amount) {
+    // The running total grows, so two additions of 5 show 10.
+    inGameCurrency += amount;
+    SetMoney(static_cast<float>(inGameCurrency), 0.3f);
+}
+
+void GamePanel::OnClickRestartButton() {
+    const int scene = world().activeSceneIndex();
+    if (scene >= 0 && scene <= 2) {
+        world().LoadScene(scene);
+    }
+}
+
+} // namespace BriskTemplate

@@ -1,0 +1,39 @@
+// The in-game panel: a money counter that counts up and pulses, and the restart button.
+#pragma once
+
+#include "engine/tween/Tween.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectLayout.h"
+#include "engine/ui/Text.h"
+#include "game/ui/Panel.h"
+
+namespace BriskTemplate {
+
+class GamePanel : public Panel {
+public:
+    /// The money display; child 1's child 0 is the number's text.
+    engine::Ref<engine::RectLayout> coinPanelRect;
+    /// Carries the restart button.
+    engine::Ref<engine::RectLayout> restartButtonRect;
+
+    static void Describe(engine::Schema<GamePanel>& s);
+    void OnStart() override;
+
+    engine::Text* moneyText() const;
+    engine::Button* restartButton() const;
+
+    /// Counts the shown number to `to` over `duration` and pulses the display.
+    void SetMoney(float to, float duration);
+    /// Adds to the running total and counts the display to it.
+    void AddMoney(int amount);
+    void OnClickRestartButton();
+
+private:
+    int inGameCurrency = 0;
+    engine::Tween tween;
+    engine::Tween _pulse; // the running pulse: a new one replaces it, from the rest scale
+    engine::Vec3 _restScale{1, 1, 1}; // the display's scale before any pulse
+    bool _restScaleKnown = false;
+};
+
+} // namespace BriskTemplate
