@@ -18,6 +18,8 @@
 #include "game/ui/TutorialPanel.h"
 #include "game/ui/TutorialSample.h"
 #include "game/ui/UIManager.h"
+#include "game/runner/RunnerRegistration.h"
+#include "game/trophy_room/TrophyRoomRegistration.h"
 
 namespace game {
 
@@ -41,6 +43,8 @@ void RegisterGameComponents() {
     engine::RegisterComponent<TutorialSample>("TutorialSample");
     engine::RegisterComponent<SettingsPanel>("SettingsPanel");
     engine::RegisterComponent<PlayerManager>("PlayerManager");
+    DragAndDrop::RegisterTrophyRoomComponents();
+    runner::RegisterRunnerComponents();
 }
 
 } // namespace game
