@@ -5,10 +5,7 @@
 namespace engine {
 namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 1;
-};
+using registry::detail::Slot;
 
 // Process-wide on purpose: generations never repeat, so a Ref kept in a static across scene
 // loads, or even across two engine worlds in one test binary, can never resolve to a stranger.
@@ -34,6 +31,8 @@ Object::Object() {
     } else {
         index = static_cast<uint32_t>(r.slots.size());
         r.slots.push_back(Slot{});
+        registry::detail::gSlots = r.slots.data();
+        registry::detail::gSlotCount = static_cast<uint32_t>(r.slots.size());
     }
     r.slots[index].object = this;
     _id = ObjectId{index, r.slots[index].generation};
@@ -50,18 +49,10 @@ Object::~Object() {
 }
 
 namespace registry {
-
-Object* Resolve(ObjectId id) {
-    if (id.index == 0) {
-        return nullptr;
-    }
-    const Registry& r = TheRegistry();
-    if (id.index >= r.slots.size()) {
-        return nullptr;
-    }
-    const Slot& slot = r.slots[id.index];
-    return slot.generation == id.generation ? slot.object : nullptr;
-}
+namespace detail {
+Slot* gSlots = nullptr;
+uint32_t gSlotCount = 0;
+} // namespace detail
 
 size_t LiveCount() { return TheRegistry().live; }
 

@@ -41,7 +41,24 @@ private:
 
 /// The registry that Refs resolve through. Main thread only.
 namespace registry {
-Object* Resolve(ObjectId id);
+namespace detail {
+struct Slot {
+    Object* object = nullptr;
+    uint32_t generation = 1;
+};
+// The slot array, re-pointed whenever it grows; inline lookups read it directly because every
+// Ref dereference (and every tween, every frame) goes through here.
+extern Slot* gSlots;
+extern uint32_t gSlotCount;
+} // namespace detail
+
+inline Object* Resolve(ObjectId id) {
+    if (id.index == 0 || id.index >= detail::gSlotCount) {
+        return nullptr;
+    }
+    const detail::Slot& slot = detail::gSlots[id.index];
+    return slot.generation == id.generation ? slot.object : nullptr;
+}
 /// Number of registered objects (for tests and leak checks).
 size_t LiveCount();
 } // namespace registry

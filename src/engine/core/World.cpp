@@ -29,6 +29,8 @@ World::~World() {
 void World::TearDown() {
     // Everything goes, persistent objects too; lifecycle calls run as for a scene load.
     std::vector<SceneObject*> roots = RootObjects();
+    _sceneRoots.clear();
+    _persistentRoots.clear();
     for (SceneObject* root : roots) {
         Destroy(root);
     }
@@ -562,6 +564,9 @@ bool World::LoadSceneNow(int buildIndex) {
                       " cannot be loaded; the current scene stays");
         return false;
     }
+    // The old roots lead the list (the prepared scene was added after them); drop them in one
+    // go rather than one search and erase per root.
+    _sceneRoots.erase(_sceneRoots.begin(), _sceneRoots.begin() + static_cast<std::ptrdiff_t>(roots.size()));
     for (Transform* root : roots) {
         Destroy(&root->object());
     }
