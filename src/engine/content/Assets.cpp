@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/content/ContentFile.h"
 #include "engine/content/Json.h"
 #include "engine/content/Template.h"
 #include "engine/core/Log.h"
@@ -13,18 +14,6 @@ namespace fs = std::filesystem;
 namespace {
 AssetLibrary* gCurrent = nullptr;
 
-bool IsInside(const fs::path& candidate, const fs::path& root) {
-    auto c = candidate.begin();
-    for (auto r = root.begin(); r != root.end(); ++r, ++c) {
-        if (r->empty()) {
-            continue;
-        }
-        if (c == candidate.end() || *c != *r) {
-            return false;
-        }
-    }
-    return true;
-}
 } // namespace
 
 AssetLibrary::AssetLibrary(std::string contentDir) : _contentDir(std::move(contentDir)) {
@@ -62,30 +51,10 @@ bool AssetLibrary::HasKind(std::string_view kind) const {
 }
 
 Result<std::string> AssetLibrary::FileOf(std::string_view path) const {
-    const std::string shown = "\"" + std::string(path) + "\"";
     if (path.empty()) {
         return Error{"empty resource path"};
     }
-    if (path.front() == '/' || path.find('\\') != std::string_view::npos ||
-        path.find(':') != std::string_view::npos) {
-        return Error{"resource path " + shown + " must be relative to the content folder"};
-    }
-    const fs::path relative(path);
-    for (const fs::path& part : relative) {
-        if (part == ".." || part == ".") {
-            return Error{"resource path " + shown + " may not contain \".\" or \"..\""};
-        }
-    }
-    const fs::path root(_contentDir);
-    fs::path file = root / relative;
-    file += ".json";
-    std::error_code ec;
-    // Resolve links: a link that leads out of the content folder is refused too.
-    const fs::path resolved = fs::weakly_canonical(file, ec);
-    if (ec || !IsInside(resolved, root)) {
-        return Error{"resource path " + shown + " leads outside the content folder"};
-    }
-    return resolved.string();
+    return ConfinedContentPath(_contentDir, std::string(path) + ".json", "resource");
 }
 
 Result<const Value*> AssetLibrary::ReadFile(std::string_view path) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/ui/ContentFile.h"
+#include "engine/content/ContentFile.h"
 
 // Our own copy of the rasteriser, with internal linkage, so it never collides with another
 // module's.

@@ -1,6 +1,6 @@
 #include "engine/ui/Sprite.h"
 
-#include "engine/ui/ContentFile.h"
+#include "engine/content/ContentFile.h"
 
 #include <string_view>
 

@@ -9,7 +9,11 @@
 
 namespace engine {
 
-/// The file's full path, or an error naming `what` ("image", "font") and the path.
+/// The full path of `relativePath` under the content folder, whether or not the file exists, or
+/// an error naming `what` ("resource", "image", "font") and the path.
+Result<std::string> ConfinedContentPath(const std::string& contentDir,
+                                        const std::string& relativePath, const char* what);
+/// As above, for a file that must exist.
 Result<std::string> ConfinedContentFile(const std::string& contentDir,
                                         const std::string& relativePath, const char* what);
 

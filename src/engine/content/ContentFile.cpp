@@ -1,4 +1,4 @@
-#include "engine/ui/ContentFile.h"
+#include "engine/content/ContentFile.h"
 
 #include <filesystem>
 
@@ -20,7 +20,7 @@ bool IsInside(const fs::path& candidate, const fs::path& root) {
 }
 } // namespace
 
-Result<std::string> ConfinedContentFile(const std::string& contentDir,
+Result<std::string> ConfinedContentPath(const std::string& contentDir,
                                         const std::string& relativePath, const char* what) {
     const std::string shown = std::string(what) + " path \"" + relativePath + "\"";
     if (relativePath.empty()) {
@@ -42,10 +42,18 @@ Result<std::string> ConfinedContentFile(const std::string& contentDir,
     if (ec || !IsInside(resolved, root)) {
         return Error{shown + " leads outside the content folder"};
     }
-    if (!fs::is_regular_file(resolved, ec)) {
-        return Error{shown + ": no such file under the content folder"};
-    }
     return resolved.string();
+}
+
+Result<std::string> ConfinedContentFile(const std::string& contentDir,
+                                        const std::string& relativePath, const char* what) {
+    Result<std::string> path = ConfinedContentPath(contentDir, relativePath, what);
+    std::error_code ec;
+    if (path && !fs::is_regular_file(*path, ec)) {
+        return Error{std::string(what) + " path \"" + relativePath +
+                     "\": no such file under the content folder"};
+    }
+    return path;
 }
 
 } // namespace engine
