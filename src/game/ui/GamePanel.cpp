@@ -4,6 +4,7 @@
 
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/ValueTweens.h"
+#include "game/trophy_room/SceneController.h"
 
 namespace BriskTemplate {
 
@@ -85,6 +86,11 @@ void GamePanel::AddMoney(int amount) {
 
 void GamePanel::OnClickRestartButton() {
     const int scene = world().activeSceneIndex();
+    // The placed trophy has saved the next level: a reloaded room would play that level's
+    // trophy, which the player never earned.
+    if (scene == 1 && DragAndDrop::SceneController::HasPlacedTrophy()) {
+        return;
+    }
     if (scene >= 0 && scene <= 2) {
         world().LoadScene(scene);
     }
