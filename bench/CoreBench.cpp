@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
 
 #include "AllocationCounter.h"
 #include "app/Game.h"
@@ -69,6 +71,34 @@ void BM_HeadlessStartToFirstFrame(benchmark::State& state) {
     fs::remove_all(root);
 }
 BENCHMARK(BM_HeadlessStartToFirstFrame)->Unit(benchmark::kMillisecond);
+
+// The same start with the shipped content, each run with a save that does not exist yet, as the
+// first start after installing.
+void BM_HeadlessStartShippedContent(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / "sandart-bench-start-shipped";
+    fs::remove_all(root);
+    int64_t run = 0;
+    for (auto _ : state) {
+        app::Options options;
+        options.headless = true;
+        options.contentDir = SANDART_SOURCE_DIR "/content";
+        options.dataDir = (root / std::to_string(run++)).string();
+        auto game = std::make_unique<app::Game>(options);
+        if (game->Start() != 0) {
+            state.SkipWithError("the host did not start");
+            break;
+        }
+        game->Frame(app::Game::kHeadlessFrameSeconds);
+        benchmark::DoNotOptimize(game->world().time.frameCount());
+        // Shutting down is not part of the start.
+        state.PauseTiming();
+        game.reset();
+        state.ResumeTiming();
+    }
+    fs::remove_all(root);
+}
+BENCHMARK(BM_HeadlessStartShippedContent)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

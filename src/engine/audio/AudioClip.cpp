@@ -8,10 +8,31 @@
 namespace engine {
 
 AudioClip::AudioClip(std::vector<int16_t> samples, int sampleRate)
-    : _samples(std::move(samples)), _sampleRate(std::max(sampleRate, 1)) {}
+    : _samples(std::move(samples)), _sampleRate(std::max(sampleRate, 1)),
+      _sampleCount(_samples.size()) {}
+
+AudioClip::AudioClip(const SoundDescription& sound)
+    : _sampleRate(kSynthSampleRate), _sampleCount(SynthesizedLength(sound)),
+      _unmade(std::make_unique<SoundDescription>(sound)) {}
+
+AudioClip::AudioClip(AudioClip&&) noexcept = default;
+AudioClip& AudioClip::operator=(AudioClip&&) noexcept = default;
+AudioClip::~AudioClip() = default;
+
+const std::vector<int16_t>& AudioClip::samples() const {
+    if (_unmade) {
+        const std::vector<float> made = Synthesize(*_unmade);
+        _samples.resize(made.size());
+        for (size_t i = 0; i < made.size(); ++i) {
+            _samples[i] = static_cast<int16_t>(std::lround(Clamp(made[i], -1.0f, 1.0f) * 32767.0f));
+        }
+        _unmade.reset();
+    }
+    return _samples;
+}
 
 double AudioClip::length() const {
-    return static_cast<double>(_samples.size()) / static_cast<double>(_sampleRate);
+    return static_cast<double>(_sampleCount) / static_cast<double>(_sampleRate);
 }
 
 namespace {
@@ -30,12 +51,7 @@ std::unique_ptr<Asset> LoadSound(const Value& file, AssetLoadContext& context) {
     if (!context.read.ok()) {
         return nullptr;
     }
-    const std::vector<float> samples = Synthesize(description);
-    std::vector<int16_t> pcm(samples.size());
-    for (size_t i = 0; i < samples.size(); ++i) {
-        pcm[i] = static_cast<int16_t>(std::lround(Clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
-    }
-    return std::make_unique<AudioClip>(std::move(pcm), kSynthSampleRate);
+    return std::make_unique<AudioClip>(description);
 }
 
 } // namespace

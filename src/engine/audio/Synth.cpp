@@ -106,16 +106,25 @@ void AddLayer(const SynthLayer& l, int index, const SoundDescription& sound,
     float grain = 0;
     const float grainKeep = std::exp(-1.0f / (0.006f * kSynthSampleRate)); // 6 ms bursts
     const float highK = l.highpass > 0 ? std::exp(-kTwoPi * l.highpass / kSynthSampleRate) : 0.0f;
+    // Without a glide the per-sample power is exactly 1, so steady pitches and cutoffs skip it
+    // (and its filter coefficient), and noise has no phase to keep; the samples stay the same.
+    const float pitchGlide = f1 / f0;
+    const bool keepsPhase = l.wave != Wave::Noise;
+    const float cutoffGlide = c0 > 0 ? std::max(c1, 1.0f) / c0 : 1.0f;
+    const float steadyPole = OnePole(c0);
     for (int64_t i = 0; i < count; ++i) {
         const float t = static_cast<float>(i) / kSynthSampleRate;
         const float u = length > 0 ? t / length : 0.0f;
-        const float hz = f0 * std::pow(f1 / f0, u);
         float x = Oscillator(l.wave, phase, random);
-        phase += hz / kSynthSampleRate;
-        phase -= std::floor(phase);
+        if (keepsPhase) {
+            const float hz = pitchGlide != 1.0f ? f0 * std::pow(pitchGlide, u) : f0;
+            phase += hz / kSynthSampleRate;
+            phase -= std::floor(phase);
+        }
         if (c0 > 0) {
-            const float cutoff = c0 * std::pow(std::max(c1, 1.0f) / c0, u);
-            low += (x - low) * OnePole(cutoff);
+            const float pole =
+                cutoffGlide != 1.0f ? OnePole(c0 * std::pow(cutoffGlide, u)) : steadyPole;
+            low += (x - low) * pole;
             x = low;
         }
         if (l.highpass > 0) {
@@ -138,17 +147,29 @@ void AddLayer(const SynthLayer& l, int index, const SoundDescription& sound,
     }
 }
 
+size_t TotalSamples(const SoundDescription& sound) {
+    return static_cast<size_t>(std::max(sound.duration, 0.0f) * kSynthSampleRate);
+}
+
+// Samples of a seamless sound's tail folded over its head; 0 when it is not seamless.
+size_t SeamSamples(const SoundDescription& sound, size_t total) {
+    return sound.seamless && total > 8 ? std::min<size_t>(total / 4, kSynthSampleRate / 20) : 0;
+}
+
 } // namespace
 
+size_t SynthesizedLength(const SoundDescription& sound) {
+    const size_t total = TotalSamples(sound);
+    return total - SeamSamples(sound, total);
+}
+
 std::vector<float> Synthesize(const SoundDescription& sound) {
-    const auto total = static_cast<size_t>(std::max(sound.duration, 0.0f) * kSynthSampleRate);
-    std::vector<float> out(total, 0.0f);
+    std::vector<float> out(TotalSamples(sound), 0.0f);
     for (size_t i = 0; i < sound.layers.size(); ++i) {
         AddLayer(sound.layers[i], static_cast<int>(i), sound, out);
     }
-    if (sound.seamless && out.size() > 8) {
+    if (const size_t fade = SeamSamples(sound, out.size()); fade > 0) {
         // Fold the tail over the head, so the loop point has no click.
-        const size_t fade = std::min<size_t>(out.size() / 4, kSynthSampleRate / 20);
         const size_t keep = out.size() - fade;
         for (size_t i = 0; i < fade; ++i) {
             const float w = static_cast<float>(i) / static_cast<float>(fade);

@@ -11,6 +11,7 @@
 //                     "decay": 0.3, "sustain": 0.4, "release": 0.1 } ] }
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -54,5 +55,7 @@ inline constexpr int kSynthSampleRate = 44100;
 
 /// Mono samples at kSynthSampleRate, each in [-1, 1].
 std::vector<float> Synthesize(const SoundDescription& sound);
+/// How many samples Synthesize(sound) gives, without making them.
+size_t SynthesizedLength(const SoundDescription& sound);
 
 } // namespace engine

@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/Log.h"
 #include "engine/content/ContentFile.h"
+#include "engine/core/Log.h"
 
 // Our own copy of the rasteriser, with internal linkage, so it never collides with another
 // module's.
@@ -33,11 +33,15 @@ namespace {
 // Sizes glyphs are rasterised at, in pixels per em. A text drawn at another size uses the next
 // size up (scaled down a little, which stays sharp); beyond the largest it is scaled up.
 constexpr int kSizes[] = {12, 16, 20, 24, 32, 40, 48, 64, 80, 96, 128};
-constexpr int kFirstAtlasSize = 1024;
+// The atlas starts small (the first screens need only a few dozen glyphs, and every pixel of it
+// is written at load) and doubles when full.
+constexpr int kFirstAtlasSize = 512;
 constexpr int kLargestAtlasSize = 2048;
 // The outline's opacity where it is fullest, and how far it reaches (fraction of the size).
 constexpr float kOutlineOpacity = 0.8f;
 constexpr float kOutlineReach = 0.085f;
+// Floats after a glyph's outline strengths that the spreading of its last rows may touch.
+constexpr size_t kSpreadSlack = 4;
 
 int SizeFor(float pixelSize) {
     for (int s : kSizes) {
@@ -49,6 +53,13 @@ int SizeFor(float pixelSize) {
 }
 
 uint64_t gAtlasChanges = 0;
+
+// std::lround of a value in 0..255 without the library call, to the same byte: the fraction
+// taken off the whole part is exact for floats this small.
+uint8_t RoundToByte(float v) {
+    const int whole = static_cast<int>(v);
+    return static_cast<uint8_t>(whole + (v - static_cast<float>(whole) >= 0.5f ? 1 : 0));
+}
 
 uint64_t KeyOf(int glyph, int size, bool outline) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(glyph)) << 32) |
@@ -67,29 +78,42 @@ struct Font::Impl {
     std::unordered_map<uint64_t, AtlasGlyph> glyphs;
     // Shelf packing: glyphs fill a row left to right, rows stack upward.
     int shelfX = 0, shelfY = 0, shelfHeight = 0;
-    std::vector<float> coverage; // scratch: the glyph's bitmap
-    std::vector<uint8_t> padded; // scratch: the glyph with room for the outline
+    // Scratch of one glyph, kept between glyphs so rasterising stops allocating.
+    std::vector<uint8_t> padded;         // the glyph's coverage with room for the outline
+    std::vector<float> coverage;         // the same, 0..1
+    std::vector<float> spread;           // the outline's strength before it is lowered
+    std::vector<float> falloff;          // the outline's weight by offset, row by row
+    std::vector<float> falloffBySquare;  // the outline's weight by squared distance
+    std::vector<int16_t> rowSquares;     // squared distance to a full pixel along the row
+    std::vector<int16_t> nearestSquares; // one row of squared distances to a full pixel
 
     bool Place(int width, int height, int& x, int& y);
     void Grow();
     void Reset();
     AtlasGlyph Rasterise(int glyph, int size, bool outline);
+    void SpreadOutline(int W, int H, float reach);
 };
 
 Font::Font() : _impl(std::make_unique<Impl>()) {}
 Font::~Font() = default;
 
 std::unique_ptr<Font> Font::FromFile(const std::string& file, std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const std::streamoff bytes = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    std::unique_ptr<Font> font(new Font());
+    Impl& f = *font->_impl;
+    // Read in one go: a font file is hundreds of kilobytes, too many to take a byte at a time.
+    if (bytes >= 0) {
+        f.data.resize(static_cast<size_t>(bytes));
+        in.seekg(0);
+        in.read(reinterpret_cast<char*>(f.data.data()), static_cast<std::streamsize>(bytes));
+    }
+    if (bytes < 0 || !in) {
         if (error) {
             *error = "cannot read font file \"" + file + "\"";
         }
         return nullptr;
     }
-    std::unique_ptr<Font> font(new Font());
-    Impl& f = *font->_impl;
-    f.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     const int offset = stbtt_GetFontOffsetForIndex(f.data.data(), 0);
     if (f.data.size() < 12 || offset < 0 || !stbtt_InitFont(&f.info, f.data.data(), offset)) {
         if (error) {
@@ -193,7 +217,8 @@ bool Font::Impl::Place(int width, int height, int& x, int& y) {
 void Font::Impl::Grow() {
     // Pixels keep their coordinates, so only the texture coordinates change.
     const Texture old = atlas;
-    atlas.Resize(kLargestAtlasSize, kLargestAtlasSize, Rgba8{255, 255, 255, 0});
+    const int size = std::min(atlas.width() * 2, kLargestAtlasSize);
+    atlas.Resize(size, size, Rgba8{255, 255, 255, 0});
     for (int y = 0; y < old.height(); ++y) {
         std::copy_n(old.pixels().data() + static_cast<size_t>(y) * static_cast<size_t>(old.width()),
                     old.width(),
@@ -235,55 +260,50 @@ Font::AtlasGlyph Font::Impl::Rasterise(int glyph, int size, bool outline) {
                           padded.data() + static_cast<size_t>(pad) * static_cast<size_t>(W) +
                               static_cast<size_t>(pad),
                           w, h, W, scale, scale, glyph);
-    coverage.assign(padded.size(), 0.0f);
+    coverage.resize(padded.size());
     for (size_t i = 0; i < padded.size(); ++i) {
         coverage[i] = static_cast<float>(padded[i]) / 255.0f;
     }
-    auto at = [&](int x, int y) -> float {
-        return (x < 0 || y < 0 || x >= W || y >= H)
-                   ? 0.0f
-                   : coverage[static_cast<size_t>(y) * static_cast<size_t>(W) +
-                              static_cast<size_t>(x)];
-    };
+    if (outline) {
+        SpreadOutline(W, H, reach);
+    }
 
     int ax = 0, ay = 0;
-    if (!Place(W, H, ax, ay)) {
+    bool emptied = false;
+    while (!Place(W, H, ax, ay)) {
         if (atlas.width() < kLargestAtlasSize) {
             Grow();
-        } else {
+        } else if (!emptied) {
             Reset();
-        }
-        if (!Place(W, H, ax, ay)) {
+            emptied = true;
+        } else {
             return g; // larger than the whole atlas: drawn as nothing
         }
     }
 
-    const int r = static_cast<int>(std::ceil(reach));
     Rgba8* out = atlas.data();
     for (int row = 0; row < H; ++row) {
         const int atlasRow = ay + (H - 1 - row); // textures keep row 0 at the bottom
-        for (int x = 0; x < W; ++x) {
-            const float c = at(x, row);
-            Rgba8 px{255, 255, 255, static_cast<uint8_t>(std::lround(c * 255.0f))};
-            if (outline) {
-                float o = 0;
-                for (int dy = -r; dy <= r; ++dy) {
-                    for (int dx = -r; dx <= r; ++dx) {
-                        const float d = std::sqrt(static_cast<float>(dx * dx + dy * dy));
-                        const float weight = Clamp01(reach + 1.0f - d);
-                        if (weight > 0) {
-                            o = std::max(o, at(x + dx, row - drop + dy) * weight);
-                        }
-                    }
-                }
-                // White glyph over a dark outline, stored unpremultiplied.
-                const float a = c + o * kOutlineOpacity * (1 - c);
-                const float white = a > 0 ? c / a : 0.0f;
-                const auto v = static_cast<uint8_t>(std::lround(white * 255.0f));
-                px = Rgba8{v, v, v, static_cast<uint8_t>(std::lround(a * 255.0f))};
+        Rgba8* dst = out + static_cast<size_t>(atlasRow) * static_cast<size_t>(atlas.width()) +
+                     static_cast<size_t>(ax);
+        const float* c = coverage.data() + static_cast<size_t>(row) * static_cast<size_t>(W);
+        if (!outline) {
+            for (int x = 0; x < W; ++x) {
+                dst[x] = Rgba8{255, 255, 255, RoundToByte(c[x] * 255.0f)};
             }
-            out[static_cast<size_t>(atlasRow) * static_cast<size_t>(atlas.width()) +
-                static_cast<size_t>(ax + x)] = px;
+            continue;
+        }
+        // The outline is the spread taken from `drop` rows higher up, so it shows lower.
+        const float* o =
+            row >= drop ? spread.data() + static_cast<size_t>(row - drop) * static_cast<size_t>(W)
+                        : nullptr;
+        for (int x = 0; x < W; ++x) {
+            const float oc = o ? o[x] : 0.0f;
+            // White glyph over a dark outline, stored unpremultiplied.
+            const float a = c[x] + oc * kOutlineOpacity * (1 - c[x]);
+            const float white = a > 0 ? c[x] / a : 0.0f;
+            const uint8_t v = RoundToByte(white * 255.0f);
+            dst[x] = Rgba8{v, v, v, RoundToByte(a * 255.0f)};
         }
     }
     atlas.MarkDirty(ax, ay, ax + W, ay + H);
@@ -296,6 +316,103 @@ Font::AtlasGlyph Font::Impl::Rasterise(int glyph, int size, bool outline) {
     g.boxMin = Vec2(static_cast<float>(x0 - pad), static_cast<float>(-y1 - pad)) / px;
     g.boxMax = Vec2(static_cast<float>(x1 + pad), static_cast<float>(-y0 + pad)) / px;
     return g;
+}
+
+// The outline's strength at a pixel is the strongest of the coverage of every pixel within
+// reach, weighted by a falloff of one pixel's width at the rim of the reach:
+//     spread(p) = max over q of coverage(q) * clamp01(reach + 1 - |p - q|).
+// Gathering that over a disk at every pixel costs reach squared per pixel. Instead it is taken
+// in two parts, to the same numbers:
+//  - Fully covered pixels all weigh 1, so the strongest of them is the nearest: the falloff of
+//    the distance to the nearest full pixel, found in two sweeps (along each row, then across
+//    the rows within reach) in whole squared pixels, as the gathering measures them.
+//  - Partly covered pixels (the glyph's anti-aliased rim, a thin line of them) are spread onto
+//    the disk around each.
+void Font::Impl::SpreadOutline(int W, int H, float reach) {
+    const int r = static_cast<int>(std::ceil(reach));
+    const int side = 2 * r + 1;
+    const size_t count = static_cast<size_t>(W) * static_cast<size_t>(H);
+    // Beyond r pixels across the falloff is 0 (r >= reach), so longer distances need no exact
+    // value: they are held at r + 1.
+    const int far = r + 1;
+    const int farSquared = far * far + r * r;
+
+    // The falloff by whole squared distance.
+    falloffBySquare.resize(static_cast<size_t>(farSquared) + 1);
+    for (int d2 = 0; d2 <= farSquared; ++d2) {
+        falloffBySquare[static_cast<size_t>(d2)] =
+            Clamp01(reach + 1.0f - std::sqrt(static_cast<float>(d2)));
+    }
+
+    // Squared distance along the row to the nearest full pixel, up to far * far. Sixteen bits
+    // hold any of them (r is 11 pixels at the largest size) and halve the next sweep's work.
+    rowSquares.resize(count);
+    for (int y = 0; y < H; ++y) {
+        const float* c = coverage.data() + static_cast<size_t>(y) * static_cast<size_t>(W);
+        int16_t* out = rowSquares.data() + static_cast<size_t>(y) * static_cast<size_t>(W);
+        int run = far;
+        for (int x = 0; x < W; ++x) {
+            run = c[x] >= 1.0f ? 0 : std::min(run + 1, far);
+            out[x] = static_cast<int16_t>(run);
+        }
+        run = far;
+        for (int x = W - 1; x >= 0; --x) {
+            run = c[x] >= 1.0f ? 0 : std::min(run + 1, far);
+            const int nearer = std::min(static_cast<int>(out[x]), run);
+            out[x] = static_cast<int16_t>(nearer * nearer);
+        }
+    }
+    // Across the rows within reach; the padding keeps those rows inside the bitmap for any
+    // pixel near the glyph, and the clamps only guard that.
+    nearestSquares.resize(static_cast<size_t>(W));
+    spread.resize(count + kSpreadSlack);
+    int16_t* nearest = nearestSquares.data();
+    for (int y = 0; y < H; ++y) {
+        std::fill(nearest, nearest + W, static_cast<int16_t>(farSquared));
+        for (int dy = std::max(-r, -y); dy <= std::min(r, H - 1 - y); ++dy) {
+            const int16_t* row =
+                rowSquares.data() + static_cast<size_t>(y + dy) * static_cast<size_t>(W);
+            const auto across = static_cast<int16_t>(dy * dy);
+            for (int x = 0; x < W; ++x) {
+                nearest[x] = std::min(nearest[x], static_cast<int16_t>(row[x] + across));
+            }
+        }
+        float* out = spread.data() + static_cast<size_t>(y) * static_cast<size_t>(W);
+        for (int x = 0; x < W; ++x) {
+            out[x] = falloffBySquare[static_cast<size_t>(std::min<int>(nearest[x], farSquared))];
+        }
+    }
+
+    // The falloff by offset, each row of the disk a whole number of groups of four wide (the
+    // extra offsets weigh 0 and change nothing), so that spreading a pixel is the same short
+    // loop on every row.
+    const int rowWidth = (side + 3) / 4 * 4;
+    falloff.assign(static_cast<size_t>(side) * static_cast<size_t>(rowWidth), 0.0f);
+    for (int dy = -r; dy <= r; ++dy) {
+        for (int dx = -r; dx <= r; ++dx) {
+            falloff[static_cast<size_t>((dy + r) * rowWidth + dx + r)] =
+                falloffBySquare[static_cast<size_t>(dx * dx + dy * dy)];
+        }
+    }
+    for (int y = r; y < H - r; ++y) {
+        for (int x = r; x < W - r; ++x) {
+            const float c =
+                coverage[static_cast<size_t>(y) * static_cast<size_t>(W) + static_cast<size_t>(x)];
+            if (c <= 0 || c >= 1.0f) {
+                continue;
+            }
+            // The padding (more than r pixels) keeps the disk inside the bitmap; a row's extra
+            // offsets may run into the next row, or into the slack after the last.
+            float* dst = spread.data() + static_cast<size_t>(y - r) * static_cast<size_t>(W) +
+                         static_cast<size_t>(x - r);
+            const float* weight = falloff.data();
+            for (int dy = 0; dy < side; ++dy, dst += W, weight += rowWidth) {
+                for (int dx = 0; dx < rowWidth; ++dx) {
+                    dst[dx] = std::max(dst[dx], c * weight[dx]);
+                }
+            }
+        }
+    }
 }
 
 void RegisterFontKind(AssetLibrary& library) {

@@ -6,8 +6,9 @@
 // "fonts/default" is the font every text uses unless it names another. Glyphs are rasterised
 // on first use at one of a few pixel sizes (the next one up from what the screen needs, so
 // scaled text stays sharp) into one atlas texture, optionally with a soft dark outline baked
-// in. The atlas grows once when full and is rebuilt from scratch after that; `atlasVersion`
-// changes whenever earlier texture coordinates stop being valid.
+// in. The atlas starts small, doubles when full up to its largest size and is rebuilt from
+// scratch after that; `atlasVersion` changes whenever earlier texture coordinates stop being
+// valid.
 //
 // Metrics are per pixel of font size (the em), y up from the baseline.
 #pragma once

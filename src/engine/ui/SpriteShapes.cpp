@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine/ui/Sprite.h"
@@ -299,6 +300,105 @@ Vec4 DefaultBorder(const SpriteRecipe& r) {
     return Vec4(radius, radius + std::max(r.bottomEdge, 0.0f), radius, radius);
 }
 
+// Colours a sprite's pixels from its layers.
+//
+// Every distance function here changes by at most one unit per unit moved, so around a point
+// whose distances are all well clear of the anti-aliased band (half a pixel either side of an
+// edge), every pixel within that clearance is covered exactly as the point is, layer by layer,
+// and so has its colour. The sprite is coloured block by block: a block whose centre is clear
+// of every edge by more than the distance to its farthest pixel takes the centre's colour;
+// others split in four, down to single pixels. Only the pixels near edges are worked out one
+// by one, and each comes out as it would on its own. The spare hundredth of a pixel covers
+// rounding in the distance functions.
+struct Shader {
+    const SpriteRecipe& recipe;
+    const std::vector<Layer>& layers;
+    int width, height;
+    float halfPixels; // pixels per unit
+    float unitsPerPixel;
+    float outline; // units
+    Rgba8* out;
+    std::vector<float> distances; // units, per layer
+
+    static constexpr float kSparePixels = 0.01f;
+    static constexpr int kFirstBlock = 16; // pixels on a side
+
+    // The colour at a point (pixels from the sprite's corner), and how far (pixels) it is from
+    // the nearest anti-aliased band.
+    Rgba8 ColourAt(Vec2 pixel, float& clear) {
+        // Measured from the sprite's centre, in units.
+        const Vec2 p =
+            (pixel + 0.5f - Vec2(static_cast<float>(width), static_cast<float>(height)) * 0.5f) *
+            unitsPerPixel;
+        // Premultiplied colour, built up layer over layer.
+        Vec4 acc(0);
+        auto over = [&acc](Color c, float coverage) {
+            const float a = c.a * coverage;
+            acc = Vec4(Vec3(c) * a, a) + acc * (1 - a);
+        };
+        auto coverageOf = [this](float units) { return Clamp01(0.5f - units * halfPixels); };
+        clear = 1e9f;
+        auto keepClearOf = [this, &clear](float units) {
+            clear = std::min(clear, std::abs(units * halfPixels) - 0.5f);
+        };
+        for (size_t i = 0; i < layers.size(); ++i) {
+            distances[i] = layers[i].sdf(p);
+            keepClearOf(distances[i]);
+        }
+        if (outline > 0) {
+            float silhouette = 1e9f;
+            for (size_t i = 0; i < layers.size(); ++i) {
+                if (layers[i].silhouette) {
+                    silhouette = std::min(silhouette, distances[i]);
+                }
+            }
+            over(recipe.outlineColor, coverageOf(silhouette - outline));
+            keepClearOf(silhouette - outline);
+        }
+        for (size_t i = 0; i < layers.size(); ++i) {
+            over(layers[i].color, coverageOf(distances[i]));
+        }
+        const Color straight =
+            acc.a > 0 ? Color(Vec3(acc) / acc.a, acc.a) : Color(Vec3(recipe.color), 0);
+        return ToRgba8(straight);
+    }
+
+    // Pixels [x0, x1) x [y0, y1).
+    void Block(int x0, int y0, int x1, int y1) {
+        const float halfW = static_cast<float>(x1 - x0 - 1) * 0.5f;
+        const float halfH = static_cast<float>(y1 - y0 - 1) * 0.5f;
+        float clear = 0;
+        const Rgba8 colour =
+            ColourAt(Vec2(static_cast<float>(x0) + halfW, static_cast<float>(y0) + halfH), clear);
+        const bool single = x1 - x0 == 1 && y1 - y0 == 1;
+        if (single || clear - kSparePixels >= std::sqrt(halfW * halfW + halfH * halfH)) {
+            for (int y = y0; y < y1; ++y) {
+                Rgba8* row = out + static_cast<size_t>(y) * static_cast<size_t>(width);
+                std::fill(row + x0, row + x1, colour);
+            }
+            return;
+        }
+        const int xm = (x0 + x1 + 1) / 2;
+        const int ym = (y0 + y1 + 1) / 2;
+        for (const auto& [bx0, bx1] : {std::pair{x0, xm}, std::pair{xm, x1}}) {
+            for (const auto& [by0, by1] : {std::pair{y0, ym}, std::pair{ym, y1}}) {
+                if (bx0 < bx1 && by0 < by1) {
+                    Block(bx0, by0, bx1, by1);
+                }
+            }
+        }
+    }
+
+    void Run() {
+        distances.resize(layers.size());
+        for (int y = 0; y < height; y += kFirstBlock) {
+            for (int x = 0; x < width; x += kFirstBlock) {
+                Block(x, y, std::min(x + kFirstBlock, width), std::min(y + kFirstBlock, height));
+            }
+        }
+    }
+};
+
 } // namespace
 
 std::unique_ptr<Sprite> GenerateSprite(const SpriteRecipe& recipe) {
@@ -315,40 +415,16 @@ std::unique_ptr<Sprite> GenerateSprite(const SpriteRecipe& recipe) {
     const std::vector<Layer> layers = ShapeLayers(recipe, halfUnits, unitsPerPixel);
     const float outline = std::max(recipe.outline, 0.0f) * unitsPerPixel;
 
-    Rgba8* out = sprite->texture.data();
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            // Pixel centres, measured from the sprite's centre, in units.
-            const Vec2 p = (Vec2(static_cast<float>(x), static_cast<float>(y)) + 0.5f -
-                            Vec2(static_cast<float>(width), static_cast<float>(height)) * 0.5f) *
-                           unitsPerPixel;
-            // Premultiplied colour, built up layer over layer.
-            Vec4 acc(0);
-            auto over = [&acc](Color c, float coverage) {
-                const float a = c.a * coverage;
-                acc = Vec4(Vec3(c) * a, a) + acc * (1 - a);
-            };
-            auto coverageOf = [halfPixels](float units) {
-                return Clamp01(0.5f - units * halfPixels);
-            };
-            if (outline > 0) {
-                float silhouette = 1e9f;
-                for (const Layer& l : layers) {
-                    if (l.silhouette) {
-                        silhouette = std::min(silhouette, l.sdf(p));
-                    }
-                }
-                over(recipe.outlineColor, coverageOf(silhouette - outline));
-            }
-            for (const Layer& l : layers) {
-                over(l.color, coverageOf(l.sdf(p)));
-            }
-            const Color straight =
-                acc.a > 0 ? Color(Vec3(acc) / acc.a, acc.a) : Color(Vec3(recipe.color), 0);
-            out[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
-                ToRgba8(straight);
-        }
-    }
+    Shader shader{.recipe = recipe,
+                  .layers = layers,
+                  .width = width,
+                  .height = height,
+                  .halfPixels = halfPixels,
+                  .unitsPerPixel = unitsPerPixel,
+                  .outline = outline,
+                  .out = sprite->texture.data(),
+                  .distances = {}};
+    shader.Run();
     sprite->texture.MarkAllDirty();
     return sprite;
 }

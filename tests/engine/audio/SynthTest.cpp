@@ -1,5 +1,6 @@
 // The synthesizer and the sound files: same description, same samples; the length and peak
-// asked for; seamless loops; every sound of the game loads; bad descriptions are refused.
+// asked for; seamless loops; a clip's length before its samples are made; every sound of the
+// game loads; bad descriptions are refused.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -61,6 +62,23 @@ TEST(SynthTest, SeamlessLoopEndsWhereItBegins) {
     const float jumpLoop = std::fabs(loop.front() - loop.back());
     EXPECT_LT(jumpLoop, 0.05f);
     EXPECT_GT(jumpPlain, jumpLoop);
+}
+
+TEST(SoundFilesTest, ClipKnowsItsLengthBeforeItsSamplesAreMade) {
+    // A sound's samples are made on first use; its length must agree with them before that.
+    for (const bool seamless : {false, true}) {
+        SoundDescription d = Hiss();
+        d.seamless = seamless;
+        const AudioClip clip(d);
+        const double length = clip.length();
+        const std::vector<float> expected = Synthesize(d);
+        ASSERT_EQ(clip.samples().size(), expected.size()) << "seamless " << seamless;
+        EXPECT_DOUBLE_EQ(length, static_cast<double>(expected.size()) / kSynthSampleRate);
+        EXPECT_DOUBLE_EQ(clip.length(), length);
+        for (size_t i = 0; i < expected.size(); i += 97) {
+            EXPECT_EQ(clip.samples()[i], static_cast<int16_t>(std::lround(expected[i] * 32767.0f)));
+        }
+    }
 }
 
 TEST(SoundFilesTest, EverySoundOfTheGameLoadsAndIsHeard) {

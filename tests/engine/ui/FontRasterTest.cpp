@@ -1,0 +1,129 @@
+// Glyph rasterising: the baked outline is, pixel for pixel, the outline gathered over its whole
+// reach (the rasteriser takes a faster road to it), and the atlas grows without moving the
+// glyphs already in it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "UiTestScene.h"
+#include "engine/ui/Font.h"
+
+namespace {
+
+using namespace engine;
+using namespace engine::testing;
+
+// The look the outline is meant to have: how far it reaches (fraction of the size, at least
+// 1.5 pixels), how strong it is, and how far it drops below the glyph.
+constexpr float kReachPerPixel = 0.085f;
+constexpr float kOpacity = 0.8f;
+
+struct Bitmap {
+    int width = 0, height = 0;
+    std::vector<Rgba8> pixels; // rows top first, as glyphs are drawn
+    Rgba8 At(int x, int row) const {
+        return pixels[static_cast<size_t>(row) * static_cast<size_t>(width) +
+                      static_cast<size_t>(x)];
+    }
+};
+
+Bitmap Read(const Font& font, const Font::AtlasGlyph& g) {
+    Bitmap b{g.width, g.height, {}};
+    for (int row = 0; row < g.height; ++row) {
+        for (int x = 0; x < g.width; ++x) {
+            b.pixels.push_back(font.atlas().Pixel(g.x + x, g.y + g.height - 1 - row));
+        }
+    }
+    return b;
+}
+
+// The outlined glyph by the definition: at every pixel the strongest coverage within reach of
+// the spot `drop` rows up, each weighed by a falloff one pixel wide at the rim of the reach.
+// The plain glyph gives the coverage (its alpha is the rasteriser's coverage byte).
+Bitmap GatheredOutline(const Bitmap& plain, int size) {
+    const float reach = std::max(1.5f, static_cast<float>(size) * kReachPerPixel);
+    const int r = static_cast<int>(std::ceil(reach));
+    const int drop = static_cast<int>(std::lround(reach * 0.4f));
+    const int shift = r + drop; // the outlined glyph's extra padding on each side
+    Bitmap out{plain.width + 2 * shift, plain.height + 2 * shift, {}};
+    auto coverage = [&](int x, int row) {
+        x -= shift;
+        row -= shift;
+        return x < 0 || row < 0 || x >= plain.width || row >= plain.height
+                   ? 0.0f
+                   : static_cast<float>(plain.At(x, row).a) / 255.0f;
+    };
+    for (int row = 0; row < out.height; ++row) {
+        for (int x = 0; x < out.width; ++x) {
+            const float c = coverage(x, row);
+            float o = 0;
+            for (int dy = -r; dy <= r; ++dy) {
+                for (int dx = -r; dx <= r; ++dx) {
+                    const float d = std::sqrt(static_cast<float>(dx * dx + dy * dy));
+                    const float weight = Clamp01(reach + 1.0f - d);
+                    if (weight > 0) {
+                        o = std::max(o, coverage(x + dx, row - drop + dy) * weight);
+                    }
+                }
+            }
+            const float a = c + o * kOpacity * (1 - c);
+            const auto v = static_cast<uint8_t>(std::lround((a > 0 ? c / a : 0.0f) * 255.0f));
+            out.pixels.push_back(Rgba8{v, v, v, static_cast<uint8_t>(std::lround(a * 255.0f))});
+        }
+    }
+    return out;
+}
+
+TEST(FontRasterTest, OutlineIsTheOutlineGatheredOverItsReach) {
+    ContentLibrary content;
+    Font& font = *Font::Default();
+    struct Case {
+        char32_t codepoint;
+        int size; // one of the sizes glyphs are rasterised at
+    };
+    // Small sizes (the reach at its 1.5 pixel floor), holes, thin strokes, a dot, big sizes.
+    const Case cases[] = {{'A', 12}, {'i', 16}, {'%', 24},  {'g', 40},
+                          {'W', 64}, {'8', 96}, {'L', 128}, {'@', 128}};
+    for (const Case& c : cases) {
+        const int glyph = font.GlyphIndex(c.codepoint);
+        const Bitmap plain = Read(font, font.Glyph(glyph, static_cast<float>(c.size), false));
+        const Bitmap expected = GatheredOutline(plain, c.size);
+        const Bitmap outlined = Read(font, font.Glyph(glyph, static_cast<float>(c.size), true));
+        ASSERT_EQ(outlined.width, expected.width) << static_cast<char>(c.codepoint);
+        ASSERT_EQ(outlined.height, expected.height) << static_cast<char>(c.codepoint);
+        int wrong = 0;
+        for (size_t i = 0; i < expected.pixels.size(); ++i) {
+            wrong += outlined.pixels[i] == expected.pixels[i] ? 0 : 1;
+        }
+        EXPECT_EQ(wrong, 0) << static_cast<char>(c.codepoint) << " at " << c.size;
+    }
+}
+
+TEST(FontRasterTest, AtlasGrowsWithoutMovingItsGlyphs) {
+    ContentLibrary content;
+    Font& font = *Font::Default();
+    const int firstSize = font.atlas().width();
+    const int a = font.GlyphIndex('A');
+    const Font::AtlasGlyph first = font.Glyph(a, 128, true);
+    const Bitmap firstPixels = Read(font, first);
+    const uint32_t version = font.atlasVersion();
+    const uint64_t changes = Font::atlasChangeCount();
+
+    // Every printable letter, large, outlined: more than the first atlas holds.
+    for (char32_t c = 33; c < 127; ++c) {
+        font.Glyph(font.GlyphIndex(c), 128, true);
+    }
+    ASSERT_GT(font.atlas().width(), firstSize);
+    EXPECT_EQ(font.atlas().height(), font.atlas().width());
+    EXPECT_GT(font.atlasVersion(), version) << "texture coordinates changed";
+    EXPECT_GT(Font::atlasChangeCount(), changes);
+    // The first glyph is where it was, as it was.
+    const Font::AtlasGlyph& again = font.Glyph(a, 128, true);
+    EXPECT_EQ(again.x, first.x);
+    EXPECT_EQ(again.y, first.y);
+    const Bitmap now = Read(font, again);
+    EXPECT_EQ(now.pixels, firstPixels.pixels);
+}
+
+} // namespace
