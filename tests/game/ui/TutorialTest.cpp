@@ -14,6 +14,7 @@ class TutorialTest : public game_testing::ShellFixture {};
 
 TEST_F(TutorialTest, FreshInstallShowsTheHintAndTheFirstPressEndsItForGood) {
     Start(2);
+    Tap(540, 480); // the start button: the runner holds time still until the run starts
     TutorialPanel& panel = *UIManager::instance->tutorialPanel;
     Seconds(0.6f);
     EXPECT_TRUE(panel.object().activeSelf());

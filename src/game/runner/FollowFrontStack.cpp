@@ -1,0 +1,423 @@
+#include "game/runner/FollowFrontStack.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/physics/Collider.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/tween/TransformTweens.h"
+#include "game/runner/Fall.h"
+#include "game/runner/PlayerControl.h"
+#include "platform/device/Haptics.h"
+
+namespace {
+
+using engine::SceneObject;
+using engine::Vec3;
+
+/// The leader point's height above the runner, units.
+constexpr float kLeaderHeight = 0.53f;
+/// Height of the course surface where thrown pieces come down, units.
+constexpr float kCourseHeight = -3.64f;
+
+/// Child `index` of `o`, or null.
+SceneObject* ChildOf(SceneObject* o, int index) {
+    return o && index < o->childCount() ? &o->child(index) : nullptr;
+}
+SceneObject* BodyOf(SceneObject& item) {
+    return ChildOf(&item, 0);
+}
+SceneObject* ModelOf(SceneObject& item) {
+    return ChildOf(BodyOf(item), 1);
+}
+
+int IndexIn(const SceneObject& parent, const SceneObject& child) {
+    for (int i = 0; i < parent.childCount(); ++i) {
+        if (&parent.child(i) == &child) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+/// Spherical interpolation of two points taken as vectors from the world origin (the length
+/// goes linearly), t limited to 0..1. In double: far down the course the angle between two
+/// neighbouring items is tiny, and a float arc cosine there would make the line shimmer.
+Vec3 SlerpPoints(Vec3 a, Vec3 b, float t) {
+    const double s = std::fmin(std::fmax(static_cast<double>(t), 0.0), 1.0);
+    const glm::dvec3 da(a);
+    const glm::dvec3 db(b);
+    const double la = glm::length(da);
+    const double lb = glm::length(db);
+    if (la < 1e-12 || lb < 1e-12) {
+        return Vec3(da + (db - da) * s);
+    }
+    const glm::dvec3 na = da / la;
+    const glm::dvec3 nb = db / lb;
+    const double length = la + (lb - la) * s;
+    const double angle = std::atan2(glm::length(glm::cross(na, nb)), glm::dot(na, nb));
+    if (angle < 1e-12) {
+        return Vec3(na * length);
+    }
+    // The direction turns from na towards nb in their plane.
+    const glm::dvec3 ortho = glm::normalize(nb - na * glm::dot(na, nb));
+    if (!std::isfinite(ortho.x)) {
+        return Vec3(da + (db - da) * s); // opposite directions: no plane to turn in
+    }
+    const double turned = angle * s;
+    return Vec3((na * std::cos(turned) + ortho * std::sin(turned)) * length);
+}
+
+/// The body is set back to its size at once, then its scale shakes and fades out.
+void Pulse(SceneObject* body, float seconds, float strength, int vibrato) {
+    if (!body) {
+        return;
+    }
+    body->transform().SetLocalScale({1, 1, 1});
+    engine::ShakeParams shake;
+    shake.vibrato = vibrato;
+    shake.randomness = 0;
+    shake.fadeOut = true;
+    engine::TweenShakeScale(body->transform(), seconds, strength, shake);
+}
+void BodyPulse(SceneObject& item, int vibrato) {
+    Pulse(BodyOf(item), 0.5f, 0.5f, vibrato);
+}
+
+engine::ParticleSystem* ParticlesOn(SceneObject* o) {
+    return o ? o->Get<engine::ParticleSystem>() : nullptr;
+}
+/// Keeps the station's particles going while an item is inside.
+void StartParticles(SceneObject* o) {
+    if (engine::ParticleSystem* p = ParticlesOn(o)) {
+        p->looping = true;
+        if (!p->isPlaying()) {
+            p->Play();
+        }
+    }
+}
+void StopLooping(SceneObject* o) {
+    if (engine::ParticleSystem* p = ParticlesOn(o)) {
+        p->looping = false;
+    }
+}
+
+void LightTap() {
+    platform::Haptics::Current().Light();
+}
+
+} // namespace
+
+void FollowFrontStack::Describe(engine::Schema<FollowFrontStack>& s) {
+    s.Field("speed", &FollowFrontStack::speed);
+    s.Field("z", &FollowFrontStack::z);
+    s.Field("TargetPos", &FollowFrontStack::TargetPos);
+    s.Field("HeightTarget", &FollowFrontStack::HeightTarget);
+    s.Field("FirstPos", &FollowFrontStack::FirstPos);
+    s.Field("FirstFollow", &FollowFrontStack::FirstFollow);
+    s.Field("FirstSpeed", &FollowFrontStack::FirstSpeed);
+    s.Field("Calculate", &FollowFrontStack::Calculate);
+    s.Field("HeightTargetSpeed", &FollowFrontStack::HeightTargetSpeed);
+    s.Field("time", &FollowFrontStack::time);
+    s.Field("anim", &FollowFrontStack::anim);
+    s.Field("InstanObj", &FollowFrontStack::InstanObj);
+    s.Field("value", &FollowFrontStack::value);
+    s.Method("ChangeAfterPolish", &FollowFrontStack::ChangeAfterPolish);
+    s.Method("Recovery", &FollowFrontStack::Recovery);
+    s.Method("RecoveryForOtherEffect", &FollowFrontStack::RecoveryForOtherEffect);
+    s.Method("CalculateFirstPos", &FollowFrontStack::CalculateFirstPos);
+}
+
+void FollowFrontStack::OnStart() {
+    value = 0;
+    Calculate = true;
+    FirstFollow = true;
+    if (SceneObject* leader = FirstPos.GetLive()) {
+        engine::Transform& t = leader->transform();
+        const Vec3 p = t.localPosition();
+        t.SetLocalPosition({p.x, kLeaderHeight, p.z});
+    }
+}
+
+// ---- following --------------------------------------------------------------------------------
+
+void FollowFrontStack::AfterUpdate() {
+    SceneObject* stack = object().parent();
+    if (!stack) {
+        return; // a free item is driven by its fall behaviour, if at all
+    }
+    const int n = stack->childCount();
+    if (n < 1) {
+        return;
+    }
+    if (auto* first = stack->child(0).Get<FollowFrontStack>()) {
+        first->TargetPos = FirstPos;
+    }
+    if (auto* last = stack->child(n - 1).Get<FollowFrontStack>()) {
+        last->HeightTarget = FirstPos;
+    }
+    const int i = IndexIn(*stack, object());
+    if (i == 0) {
+        if (n >= 2) {
+            HeightTarget = &stack->child(1);
+        }
+        FirstFollow = false;
+        Calculate = false;
+        HeightTargetSpeed = 0.8f;
+        Follow(FirstPos.GetLive(), HeightTarget.GetLive(), FirstSpeed);
+        return;
+    }
+    speed = engine::Clamp(static_cast<float>(i) / 7.5f + FirstSpeed, 0.5f, 0.8f);
+    HeightTargetSpeed = engine::Clamp(FirstSpeed + static_cast<float>(n - i) / 10.0f, 0.5f, 0.8f);
+    FirstFollow = true;
+    TargetPos = &stack->child(i - 1);
+    if (i + 1 <= n - 1) {
+        HeightTarget = &stack->child(i + 1);
+    }
+    Calculate = false;
+    if (!FirstFollow) {
+        Follow(FirstPos.GetLive(), HeightTarget.GetLive(), FirstSpeed);
+        return;
+    }
+    if (!TargetPos.GetLive()) {
+        TargetPos = FirstPos;
+    }
+    Follow(TargetPos.GetLive(), HeightTarget.GetLive(), speed);
+}
+
+void FollowFrontStack::Follow(const SceneObject* front, const SceneObject* back, float factor) {
+    Vec3 p = transform().position();
+    if (front) {
+        const Vec3 f = front->transform().position();
+        p = SlerpPoints({f.x, p.y, f.z + z}, p, factor);
+    }
+    if (back) {
+        p = SlerpPoints({p.x, back->transform().position().y, p.z}, p, HeightTargetSpeed);
+    }
+    transform().SetPosition(p);
+}
+
+// ---- contacts ---------------------------------------------------------------------------------
+
+void FollowFrontStack::OnTriggerBegin(engine::Collider& other) {
+    SceneObject* stack = object().parent();
+    // A free item (a thrown copy, or one that has just left the line) reacts to nothing; nor
+    // does anything react to a course object already put away this step (a collectible that
+    // another item of the line took a moment ago).
+    if (!stack || !other.IsActiveAndEnabled()) {
+        return;
+    }
+    SceneObject& touched = other.object();
+    engine::Transform& t = touched.transform();
+    const std::string& tag = touched.tag;
+    if (tag == "WaterBegin") {
+        BodyPulse(object(), 10);
+        if (SceneObject* body = BodyOf(object())) {
+            engine::TweenLocalMoveY(body->transform(), -0.9f, 0.5f);
+        }
+    } else if (tag == "WaterOut") {
+        BodyPulse(object(), 10);
+        if (SceneObject* body = BodyOf(object())) {
+            engine::TweenLocalMoveY(body->transform(), 0.0f, 0.5f);
+        }
+        SceneObject* mesh = ChildOf(ModelOf(object()), 0);
+        engine::Renderer* renderer = mesh ? mesh->Get<engine::Renderer>() : nullptr;
+        if (engine::Material* material = renderer ? renderer->material() : nullptr) {
+            value = engine::Clamp(material->GetFloat("_Glossiness") + 0.37f, 0.0f, 0.75f);
+            material->SetFloat("_Glossiness", value);
+        }
+        LightTap();
+    } else if (tag == "Cracker") {
+        ChangeAfterPolish(1);
+        StartParticles(ChildOf(&touched, 0));
+        BodyPulse(object(), 10);
+        LightTap();
+    } else if (tag == "Right" || tag == "Left") {
+        engine::KillTweens(touched);
+        engine::TweenLocalRotate(t, {0, tag == "Right" ? -90.0f : 90.0f, 0}, 0.2f);
+        BodyPulse(object(), 10);
+        ChangeAfterPolish(6);
+        LightTap();
+    } else if (tag == "PolisherUp") {
+        engine::KillTweens(touched);
+        engine::TweenLocalMoveY(t, 2.0f, 0.1f);
+        StartParticles(ChildOf(&touched, 1));
+        BodyPulse(object(), 10);
+        ChangeAfterPolish(2);
+        LightTap();
+    } else if (tag == "PolisherDown") {
+        engine::KillTweens(touched);
+        engine::TweenLocalMoveY(t, 0.2f, 0.1f);
+    } else if (tag == "Polish1") {
+        BodyPulse(object(), 5);
+        ChangeAfterPolish(2);
+        LightTap();
+    } else if (tag == "Stack") {
+        Collect(*stack, touched);
+        platform::Haptics::Current().Medium();
+    } else if (tag == "FinishObstacle") {
+        FinishStep(*stack, touched);
+    } else if (tag == "Obstacle") {
+        if (stack->childCount() >= 2 && !object().CompareTag("Stack")) {
+            DropLast(*stack);
+            if (engine::ParticleSystem* burst = ParticlesOn(ChildOf(touched.parent(), 1))) {
+                burst->Play();
+            }
+            LightTap();
+        }
+    }
+}
+
+void FollowFrontStack::OnTriggerEnd(engine::Collider& other) {
+    if (!object().parent()) {
+        return;
+    }
+    SceneObject& touched = other.object();
+    engine::Transform& t = touched.transform();
+    const std::string& tag = touched.tag;
+    if (tag == "PolisherUp") {
+        engine::KillTweens(touched);
+        engine::TweenLocalMoveY(t, 1.26755f, 0.1f);
+        StopLooping(ChildOf(&touched, 1));
+    } else if (tag == "PolisherDown") {
+        engine::KillTweens(touched);
+        engine::TweenLocalMoveY(t, 0.7125002f, 0.1f);
+    } else if (tag == "Right" || tag == "Left") {
+        engine::KillTweens(touched);
+        engine::TweenLocalRotate(t, {0, 0, 0}, 0.55f);
+        BodyPulse(object(), 10);
+    } else if (tag == "Cracker") {
+        StopLooping(ChildOf(&touched, 0));
+    }
+}
+
+// ---- the line changing --------------------------------------------------------------------------
+
+void FollowFrontStack::Collect(SceneObject& stack, SceneObject& collected) {
+    collected.SetActive(false);
+    engine::World& w = world();
+    // The new item is this one's copy, the new last child of the stack.
+    SceneObject& item = w.Copy(object(), &stack);
+    item.transform().SetPositionAndRotation(transform().position(), transform().rotation());
+    SceneObject* body = BodyOf(item);
+    SceneObject* copiedModel = ModelOf(item);
+    if (body) {
+        const engine::Transform& at = copiedModel ? copiedModel->transform() : body->transform();
+        const Vec3 position = at.position();
+        const engine::Quat rotation = at.rotation();
+        // A thrown item brings back its own model, polish and all; anything else gives the
+        // designer's fresh one.
+        if (SceneObject* thrownModel = collected.Get<Fall>() ? ModelOf(collected) : nullptr) {
+            w.Copy(*thrownModel, body).transform().SetPositionAndRotation(position, rotation);
+        } else if (InstanObj) {
+            engine::Instantiate(*InstanObj, position, rotation, body);
+        }
+    }
+    if (copiedModel) {
+        // Out of the body now, so that the new model is the body's child 1 from this moment.
+        copiedModel->SetActive(false);
+        copiedModel->transform().SetParent(nullptr, true);
+        engine::Destroy(copiedModel);
+    }
+    Calculate = true;
+    Recovery();
+}
+
+void FollowFrontStack::FinishStep(SceneObject& stack, SceneObject& obstacle) {
+    const int n = stack.childCount();
+    if (n <= 1) {
+        PlayerControl::Stop = true;
+    }
+    // The last item is never eaten: one is left to finish the run with.
+    if (n >= 2 && !object().CompareTag("Stack")) {
+        DropLast(stack);
+        if (engine::ParticleSystem* burst = ParticlesOn(ChildOf(obstacle.parent(), 1))) {
+            burst->Play();
+        }
+        LightTap();
+    }
+}
+
+void FollowFrontStack::DropLast(SceneObject& stack) {
+    SceneObject& last = stack.child(stack.childCount() - 1);
+    FirstFollow = true;
+    Calculate = true;
+    // The thrown copy is free: its stack behaviour off, its fall behaviour on (that throws it).
+    SceneObject& thrown = world().Copy(last, nullptr);
+    if (auto* follower = thrown.Get<FollowFrontStack>()) {
+        follower->SetEnabled(false);
+    }
+    if (auto* fall = thrown.Get<Fall>()) {
+        fall->SetEnabled(true);
+    }
+    RecoveryForOtherEffect(7);
+    // Out of the line at once, so that a second contact in this step takes the next item and
+    // never the same one twice.
+    last.transform().SetParent(nullptr, true);
+    engine::Destroy(&last);
+}
+
+// ---- effects ----------------------------------------------------------------------------------
+
+void FollowFrontStack::ChangeAfterPolish(float power) {
+    engine::Random& random = world().random;
+    for (int pass = 0; pass < 3; ++pass) {
+        SceneObject* model = ModelOf(object());
+        if (!model || model->childCount() < 2) {
+            continue;
+        }
+        engine::Transform& piece = model->child(1).transform();
+        engine::TweenScale(piece, 0.2f, 0.5f);
+        const float a = static_cast<float>(random.RangeInclusive(181, 358));
+        const float b = static_cast<float>(random.RangeInclusive(181, 358));
+        const float c = static_cast<float>(random.RangeInclusive(181, 358));
+        engine::TweenRotate(piece, {a, b, c}, 1.0f, engine::RotateMode::LocalAxisAdd);
+        const float x = random.Range(-5.5f, 5.5f);
+        const float ahead = random.Range(2.0f, 10.0f);
+        engine::TweenJump(piece, {x, kCourseHeight, piece.position().z + ahead}, power, 1, 3.0f);
+        piece.SetParent(nullptr, true);
+    }
+}
+
+void FollowFrontStack::Recovery() {
+    SceneObject* stack = object().parent();
+    if (!stack) {
+        return;
+    }
+    const int n = stack->childCount();
+    for (int i = n - 1; i >= 0; --i) {
+        Pulse(BodyOf(stack->child(i)), 0.5f, 0.2f, n >= 5 ? 2 : 1);
+    }
+    engine::Animator* animator = anim.GetLive();
+    if (!animator || n < 5) {
+        return;
+    }
+    animator->speed = n >= 8 ? 3.0f : 2.0f;
+    animator->SetTrigger("Jump");
+}
+
+void FollowFrontStack::RecoveryForOtherEffect(float animationSpeed) {
+    SceneObject* stack = object().parent();
+    engine::Animator* animator = anim.GetLive();
+    if (!stack || !animator || stack->childCount() < 5) {
+        return;
+    }
+    animator->speed = animationSpeed;
+    animator->SetTrigger("Jump");
+}
+
+void FollowFrontStack::CalculateFirstPos() {
+    time += world().time.deltaTime();
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(time));
+    engine::LogDebug(text);
+    if (time > 2) {
+        if (SceneObject* leader = FirstPos.GetLive()) {
+            engine::KillTweens(*leader);
+            engine::Transform& t = leader->transform();
+            const Vec3 p = t.localPosition();
+            t.SetLocalPosition({p.x, kLeaderHeight, p.z});
+        }
+    }
+}

@@ -1,0 +1,54 @@
+#include "game/runner/PlayerControl.h"
+
+#include "engine/tween/TransformTweens.h"
+#include "game/shell/LevelManager.h"
+#include "platform/device/Haptics.h"
+
+bool PlayerControl::Stop = false;
+
+void PlayerControl::Describe(engine::Schema<PlayerControl>& s) {
+    s.Field("Speed", &PlayerControl::Speed);
+    s.Field("otherSpeed", &PlayerControl::otherSpeed);
+    s.Field("CamPos", &PlayerControl::CamPos);
+    s.Field("LastPos", &PlayerControl::LastPos);
+    s.Field("oneShot", &PlayerControl::oneShot);
+    s.Field("Confetti", &PlayerControl::Confetti);
+    s.Method("Movement", &PlayerControl::Movement);
+}
+
+void PlayerControl::OnStart() {
+    world().time.SetTimeScale(0);
+    Stop = false;
+}
+
+void PlayerControl::PhysicsUpdate() {
+    // The frame in which the runner froze time may still run a step of the time it had.
+    if (world().time.timeScale() == 0) {
+        return;
+    }
+    if (!Stop) {
+        Movement();
+        return;
+    }
+    if (oneShot) {
+        return; // once stopped, the runner stays where it is
+    }
+    oneShot = true;
+    engine::SceneObject* target = CamPos.GetLive();
+    const engine::SceneObject* end = LastPos.GetLive();
+    if (target && end) {
+        engine::TweenJump(target->transform(), end->transform().position(), 2.0f, 1, 2.0f);
+    }
+    if (BriskTemplate::LevelManager* level = BriskTemplate::LevelManager::instance.GetLive()) {
+        level->Success();
+    }
+    // The runner taps whatever the vibration switch says.
+    platform::Haptics::Current().SuccessNotification();
+    if (engine::ParticleSystem* confetti = Confetti.GetLive()) {
+        confetti->Play();
+    }
+}
+
+void PlayerControl::Movement() {
+    transform().SetPosition(transform().position() + engine::kForward * (Speed + otherSpeed));
+}
