@@ -184,6 +184,32 @@ void BM_TweenStartFinish(benchmark::State& state) {
 }
 BENCHMARK(BM_TweenStartFinish)->Unit(benchmark::kMicrosecond);
 
+// The same for shakes, whose swings are worked out when they start into a store of their own:
+// after the first round that store is reused, so starting one allocates nothing.
+void BM_TweenStartFinishShake(benchmark::State& state) {
+    Scene scene(kTweens);
+    auto round = [&] {
+        for (int i = 0; i < kTweens; ++i) {
+            TweenShakePosition(scene.objects[i]->transform(), 0.01f, 1, {20 + i % 7, 90, true});
+        }
+        scene.tweens.FrameUpdate();
+    };
+    round();
+    const size_t before = gAllocations;
+    for (int i = 0; i < 10; ++i) {
+        round();
+    }
+    const double allocsPerTween = static_cast<double>(gAllocations - before) / (10.0 * kTweens);
+    for (auto _ : state) {
+        round();
+    }
+    state.counters["ns/tween"] = benchmark::Counter(static_cast<double>(kTweens) * 1e-9,
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+    state.counters["allocs/tween"] = allocsPerTween;
+}
+BENCHMARK(BM_TweenStartFinishShake)->Unit(benchmark::kMicrosecond);
+
 // ---- the naive design, for comparison ----------------------------------------------------------
 
 struct NaiveTween {

@@ -37,22 +37,9 @@ void Transform::UpdateWorld() const {
     _dirty = false;
 }
 
-void Transform::SetLocalPosition(Vec3 position) {
-    _localPosition = position;
-    _dirty = false; // force the walk: children may be clean
-    MarkDirty();
-}
-
-void Transform::SetLocalRotation(Quat rotation) {
+void Transform::SetLocalRotation(const Quat& rotation) {
     _localRotation = glm::normalize(rotation);
-    _dirty = false;
-    MarkDirty();
-}
-
-void Transform::SetLocalScale(Vec3 scale) {
-    _localScale = scale;
-    _dirty = false;
-    MarkDirty();
+    Moved();
 }
 
 void Transform::SetLocalPose(Vec3 position, Quat rotation, Vec3 scale) {

@@ -23,15 +23,23 @@ public:
 
     SceneObject& object() const { return *_owner; }
 
-    // Local values, relative to the parent.
+    // Local values, relative to the parent. The setters are inline because tweens and physics
+    // call them for many objects every frame; the rotation goes by reference because by value
+    // GCC splits it over two registers and reads it back whole, a stalled store on every call.
     Vec3 localPosition() const { return _localPosition; }
-    void SetLocalPosition(Vec3 position);
+    void SetLocalPosition(Vec3 position) {
+        _localPosition = position;
+        Moved();
+    }
     Quat localRotation() const { return _localRotation; }
-    void SetLocalRotation(Quat rotation);
+    void SetLocalRotation(const Quat& rotation);
     Vec3 localEulerAngles() const { return QuatToEuler(_localRotation); }
     void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(EulerToQuat(degrees)); }
     Vec3 localScale() const { return _localScale; }
-    void SetLocalScale(Vec3 scale);
+    void SetLocalScale(Vec3 scale) {
+        _localScale = scale;
+        Moved();
+    }
     void SetLocalPose(Vec3 position, Quat rotation, Vec3 scale);
 
     // World values.
@@ -86,6 +94,13 @@ public:
 private:
     friend class World;
     void MarkDirty();
+    /// Its local values changed: its world values, and its descendants', are stale.
+    void Moved() {
+        _dirty = true;
+        for (Transform* child : _children) {
+            child->MarkDirty();
+        }
+    }
     void UpdateWorld() const;
 
     SceneObject* _owner;

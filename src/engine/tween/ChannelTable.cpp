@@ -1,4 +1,7 @@
-// Which tween owns each channel: an open-addressing table keyed by (target, property, axis).
+// Which tween owns each channel: an open-addressing table keyed by (target, property), each
+// entry holding the owner of every axis of that value.
+#include <bit>
+
 #include "engine/tween/TweenPool.h"
 
 namespace engine {
@@ -20,7 +23,7 @@ ChannelTable::ChannelTable() : _entries(1024) {}
 
 size_t ChannelTable::Home(const Key& key) const {
     const uint64_t object = (static_cast<uint64_t>(key.target.index) << 32) | key.target.generation;
-    const uint64_t h = Mix64(object ^ Mix64(key.property * 4 + key.axis));
+    const uint64_t h = Mix64(object ^ (key.property * 0x9e3779b97f4a7c15ull));
     return static_cast<size_t>(h) & (_entries.size() - 1);
 }
 
@@ -33,29 +36,47 @@ size_t ChannelTable::Slot(const Key& key) const {
     return i;
 }
 
-ChannelTable::Owner ChannelTable::Exchange(const Key& key, Owner owner) {
+uint32_t ChannelTable::Exchange(const Key& key, uint8_t axes, Owner owner, Owner (&previous)[4]) {
     if ((_count + 1) * 2 > _entries.size()) {
         Grow();
     }
-    Entry& e = _entries[Slot(key)];
+    const size_t i = Slot(key);
+    Entry& e = _entries[i];
     if (!e.used) {
-        e = Entry{key, owner, true};
+        e = Entry{key, {}, true};
         ++_count;
-        return {};
     }
-    const Owner previous = e.owner;
-    e.owner = owner;
-    return previous;
+    for (Owner& p : previous) {
+        p = {};
+    }
+    for (unsigned m = axes & 15u; m != 0; m &= m - 1) {
+        const int axis = std::countr_zero(m);
+        previous[axis] = e.owners[axis];
+        e.owners[axis] = owner;
+    }
+    return static_cast<uint32_t>(i);
 }
 
-void ChannelTable::Release(const Key& key, Owner owner) {
-    const size_t i = Slot(key);
-    if (!_entries[i].used || _entries[i].owner.index != owner.index ||
-        _entries[i].owner.generation != owner.generation) {
-        return; // taken over by a newer tween meanwhile
+void ChannelTable::Release(const Key& key, uint8_t axes, Owner owner, uint32_t hint) {
+    // The entry is usually still where its claim put it; other deletions and growth move it.
+    const bool there = hint < _entries.size() && _entries[hint].used && _entries[hint].key == key;
+    const size_t i = there ? hint : Slot(key);
+    Entry& e = _entries[i];
+    if (!e.used) {
+        return;
     }
-    // Backward-shift deletion: pull later entries of the probe run into the hole, so lookups
-    // never need tombstones.
+    for (unsigned m = axes & 15u; m != 0; m &= m - 1) {
+        Owner& o = e.owners[std::countr_zero(m)];
+        if (o.index == owner.index && o.generation == owner.generation) {
+            o = {}; // still its own: not taken over by a newer tween meanwhile
+        }
+    }
+    static_assert(kNoRecord == 0);
+    if ((e.owners[0].index | e.owners[1].index | e.owners[2].index | e.owners[3].index) != 0) {
+        return; // another axis is still held
+    }
+    // No axis of the value is held any more. Backward-shift deletion: pull later entries of
+    // the probe run into the hole, so lookups never need tombstones.
     const size_t mask = _entries.size() - 1;
     size_t hole = i;
     for (size_t j = (i + 1) & mask; _entries[j].used; j = (j + 1) & mask) {
@@ -66,7 +87,7 @@ void ChannelTable::Release(const Key& key, Owner owner) {
             hole = j;
         }
     }
-    _entries[hole] = Entry{};
+    _entries[hole].used = false; // Exchange sets every field when it fills an entry
     --_count;
 }
 
@@ -74,9 +95,15 @@ void ChannelTable::Grow() {
     std::vector<Entry> old(_entries.size() * 2);
     old.swap(_entries);
     _count = 0;
+    const size_t mask = _entries.size() - 1;
     for (const Entry& e : old) {
         if (e.used) {
-            Exchange(e.key, e.owner);
+            size_t i = Home(e.key);
+            while (_entries[i].used) {
+                i = (i + 1) & mask;
+            }
+            _entries[i] = e;
+            ++_count;
         }
     }
 }

@@ -52,6 +52,21 @@ void Place(TweenSystem::Impl& impl, uint32_t sequence, uint32_t stepIndex, float
 
     s.duration = std::max(s.duration, at + SpanOf(step));
     s.lastStepStart = at;
+
+    // While every step is aimed at one object (or at none) and none is linked, checking that
+    // object each update checks them all.
+    if (s.flags & kStepsCovered) {
+        const bool covered = step.link.index == 0 &&
+                             (step.kind != Kind::Sequence || (step.flags & kStepsCovered) != 0);
+        if (covered && (step.target.index == 0 || s.target.index == 0 || step.target == s.target)) {
+            if (step.target.index != 0) {
+                s.target = step.target;
+            }
+        } else {
+            s.flags &= static_cast<uint16_t>(~kStepsCovered);
+            s.target = {};
+        }
+    }
 }
 
 } // namespace
@@ -63,6 +78,7 @@ Sequence TweenSequence() {
     }
     const uint32_t index = impl->Create(Kind::Sequence, 0);
     impl->records[index].ease = Ease::Linear;
+    impl->records[index].flags |= kStepsCovered; // no steps yet
     return Sequence(impl->Handle(index));
 }
 

@@ -78,6 +78,12 @@ Tween& Tween::SetUpdate(TweenUpdate update) {
 Tween& Tween::SetLink(const Object& object) {
     if (Found f = Lookup(*this)) {
         f.record->link = object.Id();
+        // A linked step is no longer covered by its sequences' own checks.
+        for (uint32_t p = f.record->parent; p != kNoRecord; p = f.impl->records[p].parent) {
+            Record& s = f.impl->records[p];
+            s.flags &= static_cast<uint16_t>(~kStepsCovered);
+            s.target = {};
+        }
     }
     return *this;
 }

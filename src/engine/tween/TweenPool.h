@@ -32,6 +32,27 @@ enum class Kind : uint8_t {
 /// Which transform value a record writes.
 enum class Slot : uint8_t { Position, LocalPosition, Rotation, LocalRotation, LocalScale };
 
+/// How a started record writes its value: its kind, slot and way of turning in one, chosen once
+/// its start value is read, so that an update makes one choice rather than several.
+enum class Op : uint8_t {
+    None, // sequences and callback steps: nothing of their own
+    Position,
+    LocalPosition,
+    LocalScale,
+    ShortestTurn,
+    FullTurnZ,     // about z alone
+    FullTurnY,     // about y alone
+    FullTurnEuler, // through all three angles
+    AxisAdd,       // about one of the object's own axes
+    AxisAddEuler,  // about several
+    Jump,
+    ShakePosition,
+    ShakeScale,
+    ShakeRotation,
+    Value,
+    Number,
+};
+
 enum class State : uint8_t {
     Free,
     Waiting, // made (or, inside a sequence, not reached in this pass); start value maybe not read
@@ -50,47 +71,63 @@ enum Flag : uint16_t {
     kHasStart = 1 << 7,
     kHasUpdate = 1 << 8,
     kHasComplete = 1 << 9,
+    // Sequence: every step (and theirs) is aimed at nothing or at the sequence's own target,
+    // which is then set, and none is linked; that target's check is theirs too.
+    kStepsCovered = 1 << 10,
 };
 
 inline constexpr uint32_t kNoRecord = 0; // slot 0 is never used, so 0 links to nothing
+inline constexpr uint32_t kNoPath = 0xffffffffu;
 /// Time slack so that sums of float frame times land on the ends they aim at.
 inline constexpr double kTimeEpsilon = 1e-5;
 
+// Laid out for the update: the fields every update reads come first, in the record's first
+// two cache lines; what only starting, ending, sequences and the handle calls need follows.
 struct Record {
     double position = 0; // seconds into the own timeline, delay included
-    float duration = 0;  // one loop; a sequence's timeline
-    float rate = 0;      // loops per second, 1 / duration, fixed when it starts
     float delay = 0;
+    float rate = 0;          // loops per second, 1 / duration, fixed when it starts
+    float duration = 0;      // one loop; a sequence's timeline
     int32_t loops = 1;       // -1: for ever
-    uint32_t generation = 0; // 0 once ended
     uint32_t ticket = 0;     // matches the entry of the update list it is in; 0: in none
+    uint32_t generation = 0; // 0 once ended
     uint16_t flags = 0;
-    Ease ease = kDefaultEase;
-    LoopKind loopKind = LoopKind::Restart;
-    TweenUpdate update = TweenUpdate::Frame;
     State state = State::Free;
     Kind kind = Kind::Vector;
+    Ease ease = kDefaultEase;
+    LoopKind loopKind = LoopKind::Restart;
     Slot slot = Slot::Position;
-    uint8_t mode = 0;       // RotateMode for rotations
-    uint8_t components = 0; // Value: 1 float, 2 Vec2, 3 Vec3, 4 Color; FullTurn: the one
-                            // axis that turns (kAxisY, kAxisZ) or 0 when more do
+    uint8_t mode = 0;       // RotateMode for rotations; shake: 1 when it fades out
+    uint8_t components = 0; // Value: 1 float, 2 Vec2, 3 Vec3, 4 Color; FullTurn and
+                            // LocalAxisAdd: the one axis that turns (kAxisX, kAxisY, kAxisZ)
+                            // or 0 when more do
     uint8_t axes = 0;       // channels it drives, one bit per component
     uint8_t suppressed = 0; // of those, the ones a newer tween took over
-    ObjectId target;        // the object its value lives on; null for a bare number
-    ObjectId targetObject;  // the scene object of `target` (KillTweens of an object)
+    Op op = Op::None;
+    ObjectId target; // the object its value lives on; null for a bare number
     ObjectId link;
+    float angle = 0; // shortest turn: the angle between its ends (radians); 0: blended straight
     Vec4 from{0};
     Vec4 to{0};
-    Vec4 extra{0};         // jump: power, hops; shake: strength xyz, randomness; slerp:
-                           // angle, 1 / sin(angle); one-axis full turn: the fixed rotation
-    int32_t peaks = 0;     // shake: swings in one loop
-    uint32_t seed = 0;     // shake
+    Vec4 extra{0}; // jump: power, hops; shake: strength xyz, randomness; shortest turn: the
+                   // unit rotation at right angles to `from` toward `to`; one-axis turns:
+                   // the fixed rotation on the other side of the turning axis
+    // The loop the last update found it in (-1e300: none yet), checked before it is trusted:
+    // while the time stays in that loop, an update needs no conversion to a whole loop number.
+    double cachedLoop = -1e300;
+    int32_t peaks = 0;       // shake: swings in one loop
+    uint32_t path = kNoPath; // shake: where its swings' ends are in the shake paths
+    // ---- not read by a steady update -------------------------------------------------------
+    TweenUpdate update = TweenUpdate::Frame;
+    uint32_t seed = 0;        // shake
+    uint32_t channelHint = 0; // where its channels' entry was when it claimed them
+    uint32_t parent = kNoRecord;
+    ObjectId targetObject; // the scene object of `target` (KillTweens of an object)
     uint64_t property = 0; // channel property; 0: none
     const void* context = nullptr;
     void (*get)() = nullptr; // ValueAccess functions, cast back by `components`
     void (*set)() = nullptr;
     // The sequence tree; steps are kept sorted by their start.
-    uint32_t parent = kNoRecord;
     uint32_t firstChild = kNoRecord;
     uint32_t lastChild = kNoRecord;
     uint32_t nextSibling = kNoRecord;
@@ -100,25 +137,39 @@ struct Record {
     int64_t passLoop = -1;   // sequence: the loop its steps are in (-1: none yet)
 };
 
-/// What a record needs only sometimes: its callbacks, and a shake's swing under way.
+/// What a record needs only sometimes: its callbacks.
 struct Extras {
     TweenCallback onStart;
     TweenCallback onUpdate;
     TweenCallback onComplete;
     FloatSetter setter;
-    int32_t shakeSegment = -1; // the swing whose ends are below (-1: none yet)
-    Vec3 shakeBase{0};         // the direction of the first swing
-    Vec3 shakeFrom{0};
-    Vec3 shakeTo{0};
 };
 
-/// Which tween owns each channel: open addressing, grown during warm-up only.
+/// The swings of running shakes: each shake's offsets at rest, at every peak and at rest again,
+/// worked out when it starts, so that an update only blends two of them. Runs come in sizes of
+/// a power of two and are reused by later shakes; the store grows during warm-up only.
+class ShakePaths {
+public:
+    ShakePaths();
+    /// Room for `points` offsets; returns where they start.
+    uint32_t Allocate(int points);
+    void Free(uint32_t at, int points);
+    Vec3* At(uint32_t at) { return _points.data() + at; }
+
+private:
+    static int SizeClass(int points);
+    std::vector<Vec3> _points;
+    std::vector<std::vector<uint32_t>> _free; // by size class
+};
+
+/// Which tween owns each channel: open addressing, grown during warm-up only. One entry holds
+/// the (up to four) axes of one value of one target, so that a tween of a whole vector claims
+/// and frees its channels in one look-up.
 class ChannelTable {
 public:
     struct Key {
         ObjectId target;
         uint64_t property = 0;
-        uint32_t axis = 0;
         friend bool operator==(const Key&, const Key&) = default;
     };
     struct Owner {
@@ -127,15 +178,17 @@ public:
     };
 
     ChannelTable();
-    /// Makes `owner` the channel's owner; returns the one before (empty when there was none).
-    Owner Exchange(const Key& key, Owner owner);
-    /// Frees the channel if `owner` still owns it.
-    void Release(const Key& key, Owner owner);
+    /// Makes `owner` the owner of the axes in `axes` (one bit each) of the value; hands back
+    /// the owner each had before in `previous` (empty where there was none), and returns where
+    /// the entry is, a hint for Release.
+    uint32_t Exchange(const Key& key, uint8_t axes, Owner owner, Owner (&previous)[4]);
+    /// Frees the axes in `axes` that `owner` still owns.
+    void Release(const Key& key, uint8_t axes, Owner owner, uint32_t hint);
 
 private:
     struct Entry {
         Key key;
-        Owner owner;
+        Owner owners[4];
         bool used = false;
     };
     size_t Home(const Key& key) const;
@@ -144,6 +197,15 @@ private:
     void Grow();
     std::vector<Entry> _entries;
     size_t _count = 0;
+};
+
+/// What this update's check resolved of a record at the top of its tree: its target and link
+/// (null where it has none). Until the record dies they stay in memory (an object is freed at
+/// the end of a frame, or by a scene load, which kills the tweens aimed at it), so asking them
+/// whether they are live needs no look-up.
+struct Resolved {
+    Object* target = nullptr;
+    const Object* link = nullptr;
 };
 
 struct UpdateEntry {
@@ -169,6 +231,7 @@ struct TweenSystem::Impl {
     std::vector<tween_detail::UpdateEntry> lists[3]; // by TweenUpdate, in order of listing
     std::vector<uint32_t> pendingRelease;
     tween_detail::ChannelTable channels;
+    tween_detail::ShakePaths shakePaths;
     int passDepth = 0;     // updates under way
     int callbackDepth = 0; // user callbacks on the stack
     bool listsDirty = false;
@@ -188,23 +251,24 @@ struct TweenSystem::Impl {
     void RunList(TweenUpdate update, float seconds);
     /// Moves a record to `position` on its own timeline; false when it ended or died there.
     /// `target` is its resolved target when the caller has it.
-    bool GoTo(uint32_t index, double position, bool complete, Object* target = nullptr);
-    /// GoTo's common case in short; false (and nothing done) when it is not that case.
-    bool SteadyStep(uint32_t index, double position, Object* target);
-    bool Start(uint32_t index);
-    bool Finish(uint32_t index);
-    bool DriveSequence(uint32_t index, int64_t loop, float tau, bool backward);
-    bool DrivePass(uint32_t index, float tau, bool backward);
+    /// `resolved`: what this update's check found, for a record at the top of its tree.
+    bool GoTo(uint32_t index, double position, bool complete, Object* target = nullptr,
+              const tween_detail::Resolved* resolved = nullptr);
+    bool Start(uint32_t index, const tween_detail::Resolved* resolved);
+    bool Finish(uint32_t index, const tween_detail::Resolved* resolved);
+    /// `target`: the sequence's own target, resolved (null: look its steps' targets up).
+    bool DriveSequence(uint32_t index, int64_t loop, float tau, bool backward, Object* target);
+    bool DrivePass(uint32_t index, float tau, bool backward, Object* target);
     void BeginPass(uint32_t index, int64_t loop);
-    bool WriteAt(uint32_t index, double local);
+    bool WriteAt(uint32_t index, double local, Object* target);
     /// Every object the record (and its steps) is aimed at or linked to is live.
     bool Alive(uint32_t index) const;
-    /// The per-update check: the objects of the record and its steps still exist; hands back
-    /// the target.
-    bool Reachable(uint32_t index, Object*& target) const;
+    /// The per-update check of a sequence's steps: the objects they are aimed at or linked to
+    /// still exist.
+    bool StepsReachable(uint32_t index) const;
     /// Before any callback: kills the whole tween (false) when one of its objects is no longer
     /// live, so that no callback runs into a destroyed object.
-    bool CanRunCode(uint32_t index);
+    bool CanRunCode(uint32_t index, const tween_detail::Resolved* resolved = nullptr);
     bool AimsAt(uint32_t index, ObjectId id) const;
     void Invoke(TweenCallback& callback);
 
@@ -220,11 +284,6 @@ struct TweenSystem::Impl {
     // ---- values (TweenUpdate.cpp) --------------------------------------------------------------
     /// Captures the start value and applies From; the record's objects exist.
     void ReadStart(Record& record);
-    /// Writes the value at eased progress `eased`; false when a setter's code killed it.
-    /// `target` may be null: it is then looked up.
-    bool Write(uint32_t index, float eased, Object* target);
-    /// A FloatCallback's write: hands the number to its setter.
-    bool WriteNumber(uint32_t index, float eased);
 };
 
 namespace tween_detail {
@@ -260,9 +319,12 @@ template <class F> int ForEachTopLevel(TweenSystem::Impl& impl, F&& fn) {
     return count;
 }
 
-/// The offset of a shake at progress 0..1 (zero at both ends); `cache` keeps the ends of the
-/// swing under way, so that its random directions are drawn once per swing.
-Vec3 ShakeOffset(const Record& record, float progress, Extras& cache);
+/// Shakes with more swings (minutes of shaking) work out the two ends of the swing under way on
+/// every update instead of keeping them all.
+inline constexpr int kMaxShakePathPeaks = 4096;
+Vec3 ShakePeak(const Record& record, Vec3 base, int i);
+/// Works out a starting shake's swings into `path` (peaks + 2 offsets).
+void PrepareShake(const Record& record, Vec3* path);
 } // namespace tween_detail
 
 } // namespace engine

@@ -228,14 +228,20 @@ void TweenSystem::Impl::Collect() {
         Record& r = records[index];
         if (r.flags & (kHasStart | kHasUpdate | kHasComplete)) {
             Extras& c = ExtrasOf(index);
-            c.onStart.Reset();
-            c.onUpdate.Reset();
-            c.onComplete.Reset();
+            if (r.flags & kHasStart) {
+                c.onStart.Reset();
+            }
+            if (r.flags & kHasUpdate) {
+                c.onUpdate.Reset();
+            }
+            if (r.flags & kHasComplete) {
+                c.onComplete.Reset();
+            }
         }
         if (r.kind == Kind::FloatCallback) {
             ExtrasOf(index).setter.Reset();
-        } else if (r.kind == Kind::Shake) {
-            ExtrasOf(index).shakeSegment = -1;
+        } else if (r.kind == Kind::Shake && r.path != kNoPath) {
+            shakePaths.Free(r.path, r.peaks + 2);
         }
         r.state = State::Free; // Create resets the rest
         r.flags = 0;
@@ -253,16 +259,14 @@ void TweenSystem::Impl::Claim(uint32_t index) {
     if (r.property == tween_property::kNone || r.target.index == 0) {
         return;
     }
+    ChannelTable::Owner previous[4];
+    r.channelHint =
+        channels.Exchange({r.target, r.property}, r.axes, {index, r.generation}, previous);
     for (uint32_t axis = 0; axis < 4; ++axis) {
-        const auto bit = static_cast<uint8_t>(1u << axis);
-        if ((r.axes & bit) == 0) {
-            continue;
-        }
-        const ChannelTable::Owner previous =
-            channels.Exchange({r.target, r.property, axis}, {index, r.generation});
-        if (previous.index != kNoRecord && previous.index != index &&
-            records[previous.index].generation == previous.generation) {
-            records[previous.index].suppressed |= bit;
+        const ChannelTable::Owner p = previous[axis];
+        if (p.index != kNoRecord && p.index != index &&
+            records[p.index].generation == p.generation) {
+            records[p.index].suppressed |= static_cast<uint8_t>(1u << axis);
         }
     }
 }
@@ -276,13 +280,8 @@ void TweenSystem::Impl::Release(uint32_t index) {
     if (r.property == tween_property::kNone || r.target.index == 0) {
         return;
     }
-    const uint8_t held = r.axes & static_cast<uint8_t>(~r.suppressed);
-    for (uint32_t axis = 0; axis < 4; ++axis) {
-        if ((held & (1u << axis)) == 0) {
-            continue;
-        }
-        channels.Release({r.target, r.property, axis}, {index, r.generation});
-    }
+    channels.Release({r.target, r.property}, r.axes & static_cast<uint8_t>(~r.suppressed),
+                     {index, r.generation}, r.channelHint);
 }
 
 } // namespace engine

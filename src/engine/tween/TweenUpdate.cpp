@@ -28,7 +28,7 @@ struct Timing {
     bool finished;
 };
 
-Timing TimingAt(const Record& r, double local, bool complete) {
+[[gnu::always_inline]] inline Timing TimingAt(const Record& r, double local, bool complete) {
     if (r.duration <= 0) {
         // Zero length ends at once, even when looping for ever (it could never end otherwise).
         return {r.loops > 0 ? r.loops - 1 : 0, 1.0f, true};
@@ -45,7 +45,7 @@ Timing TimingAt(const Record& r, double local, bool complete) {
     return {loop, static_cast<float>(u < 0 ? 0 : (u > 1 ? 1 : u)), false};
 }
 
-bool IsBackward(const Record& r, int64_t loop) {
+[[gnu::always_inline]] inline bool IsBackward(const Record& r, int64_t loop) {
     return r.loopKind == LoopKind::Yoyo && (loop & 1) != 0;
 }
 
@@ -73,6 +73,10 @@ Quat ToQuat(Vec4 v) {
 Vec3 Xyz(Vec4 v) {
     return {v.x, v.y, v.z};
 }
+/// A vector tween's value.
+Vec3 Lerp3(const Record& r, float e) {
+    return Xyz(r.from) * (1.0f - e) + Xyz(r.to) * e;
+}
 
 /// EulerToQuat written out (Z, then X, then Y): one sine and cosine per axis, for the tweens
 /// that turn through Euler angles every frame.
@@ -84,6 +88,30 @@ Quat EulerRotation(Vec3 degrees) {
     // (about y) * (about x), then * (about z).
     const float aw = cy * cx, ax = cy * sx, ay = sy * cx, az = -sy * sx;
     return Quat(aw * cz - az * sz, ax * cz + ay * sz, ay * cz - ax * sz, aw * sz + az * cz);
+}
+
+/// A turn of `degrees` about one axis: EulerRotation with the other two angles zero, in one
+/// sine and cosine.
+Quat AxisTurn(uint8_t axis, float degrees) {
+    const float h = degrees * (kDegToRad * 0.5f);
+    const float c = std::cos(h), s = std::sin(h);
+    switch (axis) {
+    case kAxisX:
+        return Quat(c, s, 0, 0);
+    case kAxisY:
+        return Quat(c, 0, s, 0);
+    default:
+        return Quat(c, 0, 0, s);
+    }
+}
+
+// Products with a turn about y or z, written out without the terms that are zero: the same
+// numbers glm's product gives, for a third of its multiplications.
+Quat TimesZTurn(Quat p, float c, float s) { // p * (c, 0, 0, s)
+    return Quat(p.w * c - p.z * s, p.x * c + p.y * s, p.y * c - p.x * s, p.w * s + p.z * c);
+}
+Quat YTurnTimes(float c, float s, Quat q) { // (c, 0, s, 0) * q
+    return Quat(c * q.w - s * q.y, c * q.x + s * q.z, c * q.y + s * q.w, c * q.z - s * q.x);
 }
 
 /// Most full turns spin about one axis (a gear about z, a presser about y); then the other two
@@ -99,48 +127,48 @@ void PrepareFullTurn(Record& r) {
     }
 }
 
-Quat FullTurn(const Record& r, float e) {
-    const Vec3 angles = Xyz(r.from) * (1.0f - e) + Xyz(r.to) * e;
-    switch (r.components) {
-    case kAxisZ: {
-        const float h = angles.z * (kDegToRad * 0.5f);
-        return ToQuat(r.extra) * Quat(std::cos(h), 0, 0, std::sin(h));
-    }
-    case kAxisY: {
-        const float h = angles.y * (kDegToRad * 0.5f);
-        return Quat(std::cos(h), 0, std::sin(h), 0) * ToQuat(r.extra);
-    }
-    default:
-        return EulerRotation(angles);
-    }
+/// A turn about the object's own axes by Euler degrees: most turn about one axis only.
+void PrepareLocalAxisAdd(Record& r) {
+    const Vec3 d = Xyz(r.to);
+    r.components = d.y == 0 && d.z == 0   ? kAxisX
+                   : d.x == 0 && d.z == 0 ? kAxisY
+                   : d.x == 0 && d.y == 0 ? kAxisZ
+                                          : 0;
 }
 
-/// Sets up the shortest turn from `from` to `to`: `to` on the near side, and in `extra` the
-/// angle between them and 1 / its sine, so each update needs two sines only.
+/// Sets up the shortest turn from `from` to `to`: `to` on the near side, the angle between
+/// them, and the unit rotation at right angles to `from` in their plane, so that each update
+/// is from * cos + that * sin of one angle. The angle comes from both legs (atan2) rather than
+/// from the cosine alone, which is coarse for small turns: then cos and sin of it land on `to`.
+/// Turns too small to need that (by the cosine, as ever) blend straight; angle 0 marks them.
 void PrepareSlerp(Record& r, Quat from, Quat to) {
     float d = glm::dot(from, to);
     if (d < 0) {
         to = -to;
         d = -d;
     }
-    const float angle = std::acos(std::min(d, 1.0f));
     r.from = FromQuat(from);
     r.to = FromQuat(to);
-    r.extra = Vec4(angle, angle > 1e-3f ? 1.0f / std::sin(angle) : 0.0f, 0, 0);
+    r.angle = 0;
+    r.extra = Vec4(0);
+    if (std::acos(std::min(d, 1.0f)) > 1e-3f) {
+        const Quat across = to - from * d;
+        const float length = glm::length(across);
+        r.angle = std::atan2(length, d);
+        r.extra = FromQuat(across * (1.0f / length));
+    }
 }
 
 /// Not clamped: an overshooting ease swings past the end and back.
-Quat ShortestTurn(const Record& r, float e) {
-    const Quat a = ToQuat(r.from);
-    const Quat b = ToQuat(r.to);
+[[gnu::always_inline]] inline Quat ShortestTurn(const Record& r, float e) {
     if (e == 1.0f) {
-        return b; // exactly the rotation asked for, not one rounding step off
+        return ToQuat(r.to); // exactly the rotation asked for, not one rounding step off
     }
-    const float angle = r.extra.x;
-    if (angle <= 1e-3f) {
-        return glm::normalize(a * (1.0f - e) + b * e);
+    if (r.angle == 0) {
+        return glm::normalize(ToQuat(r.from) * (1.0f - e) + ToQuat(r.to) * e);
     }
-    return a * (std::sin((1.0f - e) * angle) * r.extra.y) + b * (std::sin(e * angle) * r.extra.y);
+    const float a = e * r.angle;
+    return ToQuat(r.from) * std::cos(a) + ToQuat(r.extra) * std::sin(a);
 }
 
 Transform& TransformOf(const Record& r) {
@@ -152,10 +180,13 @@ Transform& TransformOf(Object* target) {
     return static_cast<SceneObject*>(target)->transform();
 }
 
-Vec3 ReadVector(const Transform& t, Slot slot) {
+// A root's world position is its local one (the world matrix would only copy it out): read
+// and write that, so that reading a moved root does not rebuild its matrix.
+
+[[gnu::always_inline]] inline Vec3 ReadVector(const Transform& t, Slot slot) {
     switch (slot) {
     case Slot::Position:
-        return t.position();
+        return t.parent() ? t.position() : t.localPosition();
     case Slot::LocalPosition:
         return t.localPosition();
     default:
@@ -163,10 +194,14 @@ Vec3 ReadVector(const Transform& t, Slot slot) {
     }
 }
 
-void WriteVector(Transform& t, Slot slot, Vec3 v) {
+[[gnu::always_inline]] inline void WriteVector(Transform& t, Slot slot, Vec3 v) {
     switch (slot) {
     case Slot::Position:
-        t.SetPosition(v);
+        if (t.parent()) {
+            t.SetPosition(v);
+        } else {
+            t.SetLocalPosition(v);
+        }
         break;
     case Slot::LocalPosition:
         t.SetLocalPosition(v);
@@ -178,7 +213,8 @@ void WriteVector(Transform& t, Slot slot, Vec3 v) {
 }
 
 /// Writes the components in `mask`, keeping the others as they are.
-void WriteVectorMasked(Transform& t, Slot slot, Vec3 v, uint8_t mask) {
+[[gnu::always_inline]] inline void WriteVectorMasked(Transform& t, Slot slot, Vec3 v,
+                                                     uint8_t mask) {
     if ((mask & 7) != 7) {
         const Vec3 current = ReadVector(t, slot);
         for (int axis = 0; axis < 3; ++axis) {
@@ -191,11 +227,11 @@ void WriteVectorMasked(Transform& t, Slot slot, Vec3 v, uint8_t mask) {
 }
 
 Quat ReadRotation(const Transform& t, Slot slot) {
-    return slot == Slot::Rotation ? t.rotation() : t.localRotation();
+    return slot == Slot::Rotation && t.parent() ? t.rotation() : t.localRotation();
 }
 
 void WriteRotation(Transform& t, Slot slot, Quat q) {
-    if (slot == Slot::Rotation) {
+    if (slot == Slot::Rotation && t.parent()) {
         t.SetRotation(q);
     } else {
         t.SetLocalRotation(q);
@@ -281,36 +317,93 @@ Vec3 PeakDirection(uint32_t seed, Vec3 base, int peak, float randomness) {
 
 namespace tween_detail {
 
-Vec3 ShakeOffset(const Record& r, float progress, Extras& cache) {
-    const int peaks = r.peaks;
-    const int segments = peaks + 1; // from rest, through each peak, back to rest
-    const float x = Clamp01(progress) * static_cast<float>(segments);
-    const int k = std::min(static_cast<int>(x), segments - 1);
-    const float f = x - static_cast<float>(k);
-    if (cache.shakeSegment != k) {
-        if (cache.shakeSegment < 0) {
-            cache.shakeBase = BaseDirection(r.seed);
-        }
-        const bool fadeOut = r.mode != 0;
-        const Vec3 strength = Xyz(r.extra);
-        auto peakAt = [&](int i) -> Vec3 {
-            if (i <= 0 || i > peaks) {
-                return Vec3(0);
-            }
-            const float amplitude =
-                fadeOut ? 1.0f - static_cast<float>(i - 1) / static_cast<float>(peaks) : 1.0f;
-            return PeakDirection(r.seed, cache.shakeBase, i, r.extra.w) * strength * amplitude;
-        };
-        // Frame by frame the swing moves on by one: its start is the last one's end.
-        cache.shakeFrom =
-            cache.shakeSegment >= 0 && k == cache.shakeSegment + 1 ? cache.shakeTo : peakAt(k);
-        cache.shakeTo = peakAt(k + 1);
-        cache.shakeSegment = k;
+Vec3 ShakePeak(const Record& r, Vec3 base, int i) {
+    if (i <= 0 || i > r.peaks) {
+        return Vec3(0); // at rest before the first swing and after the last
     }
-    return cache.shakeFrom * (1.0f - f) + cache.shakeTo * f;
+    const bool fadeOut = r.mode != 0;
+    const float amplitude =
+        fadeOut ? 1.0f - static_cast<float>(i - 1) / static_cast<float>(r.peaks) : 1.0f;
+    return PeakDirection(r.seed, base, i, r.extra.w) * Xyz(r.extra) * amplitude;
+}
+
+void PrepareShake(const Record& r, Vec3* path) {
+    const Vec3 base = BaseDirection(r.seed);
+    for (int i = 0; i <= r.peaks + 1; ++i) {
+        path[i] = ShakePeak(r, base, i);
+    }
+}
+
+// ---- shake paths ----------------------------------------------------------------------------
+
+ShakePaths::ShakePaths() : _free(32) {
+    _points.reserve(1024);
+}
+
+int ShakePaths::SizeClass(int points) {
+    int c = 2;
+    while ((1 << c) < points) {
+        ++c;
+    }
+    return c;
+}
+
+uint32_t ShakePaths::Allocate(int points) {
+    std::vector<uint32_t>& free = _free[static_cast<size_t>(SizeClass(points))];
+    if (!free.empty()) {
+        const uint32_t at = free.back();
+        free.pop_back();
+        return at;
+    }
+    const auto at = static_cast<uint32_t>(_points.size());
+    _points.resize(_points.size() + (size_t{1} << SizeClass(points)));
+    return at;
+}
+
+void ShakePaths::Free(uint32_t at, int points) {
+    _free[static_cast<size_t>(SizeClass(points))].push_back(at);
 }
 
 } // namespace tween_detail
+
+namespace {
+
+Op OpOf(const Record& r) {
+    switch (r.kind) {
+    case Kind::Vector:
+        return r.slot == Slot::Position        ? Op::Position
+               : r.slot == Slot::LocalPosition ? Op::LocalPosition
+                                               : Op::LocalScale;
+    case Kind::Rotation:
+        switch (static_cast<RotateMode>(r.mode)) {
+        case RotateMode::Shortest:
+            return Op::ShortestTurn;
+        case RotateMode::FullTurn:
+            return r.components == kAxisZ   ? Op::FullTurnZ
+                   : r.components == kAxisY ? Op::FullTurnY
+                                            : Op::FullTurnEuler;
+        case RotateMode::LocalAxisAdd:
+            return r.components != 0 ? Op::AxisAdd : Op::AxisAddEuler;
+        }
+        return Op::None;
+    case Kind::Jump:
+        return Op::Jump;
+    case Kind::Shake:
+        return r.slot == Slot::LocalRotation ? Op::ShakeRotation
+               : r.slot == Slot::LocalScale  ? Op::ShakeScale
+                                             : Op::ShakePosition;
+    case Kind::Value:
+        return Op::Value;
+    case Kind::FloatCallback:
+        return Op::Number;
+    case Kind::Sequence:
+    case Kind::Callback:
+        break;
+    }
+    return Op::None;
+}
+
+} // namespace
 
 void TweenSystem::Impl::ReadStart(Record& r) {
     const bool from = (r.flags & kFrom) != 0;
@@ -339,6 +432,7 @@ void TweenSystem::Impl::ReadStart(Record& r) {
             // From: start turned by the amount and turn back to where it stands.
             r.from = FromQuat(from ? current * EulerToQuat(given) : current);
             r.to = Vec4(from ? -given : given, 0);
+            PrepareLocalAxisAdd(r);
             break;
         }
         break;
@@ -347,6 +441,10 @@ void TweenSystem::Impl::ReadStart(Record& r) {
         const Transform& t = TransformOf(r);
         r.from = r.slot == Slot::LocalRotation ? FromQuat(t.localRotation())
                                                : Vec4(ReadVector(t, r.slot), 0);
+        if (r.peaks <= kMaxShakePathPeaks) {
+            r.path = shakePaths.Allocate(r.peaks + 2);
+            PrepareShake(r, shakePaths.At(r.path));
+        }
         break;
     }
     case Kind::Value: {
@@ -364,26 +462,19 @@ void TweenSystem::Impl::ReadStart(Record& r) {
     case Kind::Callback:
         break;
     }
+    r.op = OpOf(r);
 }
 
 namespace {
 
-// The kinds other than plain vectors write out of line ([[gnu::noinline]]), so the common
-// case does not pay for their stack frames.
+// The rarer writes go out of line ([[gnu::noinline]]), so that the common ones, inline in the
+// update loop, do not pay for their stack frames.
 
-[[gnu::noinline]] void WriteRotationTween(const Record& r, float e, Object* target) {
-    Quat q;
-    switch (static_cast<RotateMode>(r.mode)) {
-    case RotateMode::Shortest:
-        q = ShortestTurn(r, e);
-        break;
-    case RotateMode::FullTurn:
-        q = FullTurn(r, e);
-        break;
-    default: // LocalAxisAdd
-        q = ToQuat(r.from) * EulerRotation(Xyz(r.to) * e);
-        break;
-    }
+/// The turns through several Euler angles at once: three sines and cosines.
+[[gnu::noinline]] void WriteEulerTurn(const Record& r, float e, Object* target) {
+    const Quat q = r.op == Op::FullTurnEuler
+                       ? EulerRotation(Xyz(r.from) * (1.0f - e) + Xyz(r.to) * e)
+                       : ToQuat(r.from) * EulerRotation(Xyz(r.to) * e);
     WriteRotation(TransformOf(target), r.slot, q);
 }
 
@@ -395,15 +486,32 @@ namespace {
     WriteVectorMasked(TransformOf(target), r.slot, p, mask);
 }
 
-[[gnu::noinline]] void WriteShake(const Record& r, float e, Object* target, uint8_t mask,
-                                  Extras& cache) {
-    const Vec3 offset = ShakeOffset(r, e, cache);
-    Transform& t = TransformOf(target);
-    if (r.slot == Slot::LocalRotation) {
-        t.SetLocalRotation(ToQuat(r.from) * EulerRotation(offset));
+/// A shake too long to keep its swings works out the two ends of the one under way.
+[[gnu::noinline]] void SwingEnds(const Record& r, int k, Vec3& from, Vec3& to) {
+    const Vec3 base = BaseDirection(r.seed);
+    from = ShakePeak(r, base, k);
+    to = ShakePeak(r, base, k + 1);
+}
+
+/// Zero at both ends of the shake, swinging through its peaks between.
+[[gnu::always_inline]] inline Vec3 ShakeOffset(const Record& r, float e, const Vec3* path) {
+    const int segments = r.peaks + 1; // from rest, through each peak, back to rest
+    const float x = Clamp01(e) * static_cast<float>(segments);
+    const int k = std::min(static_cast<int>(x), segments - 1);
+    const float f = x - static_cast<float>(k);
+    Vec3 from, to;
+    if (path) {
+        from = path[k];
+        to = path[k + 1];
     } else {
-        WriteVectorMasked(t, r.slot, Xyz(r.from) + offset, mask);
+        SwingEnds(r, k, from, to);
     }
+    return from * (1.0f - f) + to * f;
+}
+
+[[gnu::noinline]] void WriteShakeRotation(const Record& r, float e, Object* target,
+                                          const Vec3* path) {
+    TransformOf(target).SetLocalRotation(ToQuat(r.from) * EulerRotation(ShakeOffset(r, e, path)));
 }
 
 [[gnu::noinline]] void WriteValueTween(const Record& r, float e, Object& target, uint8_t mask) {
@@ -422,8 +530,68 @@ namespace {
 
 } // namespace
 
-bool TweenSystem::Impl::Write(uint32_t index, float e, Object* target) {
-    const Record& r = records[index];
+// ---- the update ---------------------------------------------------------------------------
+
+namespace {
+
+using Impl = TweenSystem::Impl;
+
+/// What is known of a record's `target` and `link` pointers when it writes.
+enum class Check : uint8_t {
+    None,       // nothing: they are looked up as needed
+    ThisUpdate, // this update's check found them, and callbacks may have run since
+    Fresh,      // the check found them just now: a record at the top of its tree, no sequence
+};
+
+/// CanRunCode's answer for a record at the top of its tree from what this update's check found
+/// (`target`, `link`): 1 its objects are live, 0 one is not, -1 that does not settle it (a step,
+/// a sequence whose steps are aimed elsewhere, or linked anew since the check).
+[[gnu::always_inline]] inline int LiveByCheck(const Record& r, const Object* target,
+                                              const Object* link) {
+    if (r.parent != kNoRecord || (r.firstChild != kNoRecord && (r.flags & kStepsCovered) == 0) ||
+        r.link != (link ? link->Id() : ObjectId{})) {
+        return -1;
+    }
+    return (!target || target->IsLive()) && (!link || link->IsLive()) ? 1 : 0;
+}
+
+/// Hands a FloatCallback's number to its setter; false when that ended the tween (or found one
+/// of its objects destroyed). `check` tells what `target` and `link` are.
+[[gnu::noinline]] bool WriteNumber(Impl& impl, uint32_t index, float e, Object* target,
+                                   const Object* link, Check check) {
+    const Record& r = impl.records[index];
+    const uint32_t generation = r.generation;
+    const float value = Mix(r.from.x, r.to.x, e);
+    FloatSetter& setter = impl.ExtrasOf(index).setter;
+    if (setter) {
+        // Just checked, nothing can have changed it: its target and link are all there is.
+        const int live = check == Check::Fresh
+                             ? ((!target || target->IsLive()) && (!link || link->IsLive()) ? 1 : 0)
+                         : check == Check::ThisUpdate ? LiveByCheck(r, target, link)
+                                                      : -1;
+        if (live == 0) {
+            impl.Kill(index); // what CanRunCode does
+            return false;
+        }
+        if (live < 0 && !impl.CanRunCode(index)) {
+            return false;
+        }
+        ++impl.callbackDepth;
+        setter(value);
+        --impl.callbackDepth;
+    }
+    return impl.records[index].generation == generation;
+}
+
+const Vec3* ShakePath(Impl& impl, const Record& r) {
+    return r.path != kNoPath ? impl.shakePaths.At(r.path) : nullptr;
+}
+
+/// Writes the value at eased progress `e`; false when a setter's code killed it. `target` may
+/// be null: it is then looked up.
+[[gnu::always_inline]] inline bool Write(Impl& impl, uint32_t index, float e, Object* target,
+                                         const Object* link = nullptr, Check check = Check::None) {
+    const Record& r = impl.records[index];
     const auto mask = static_cast<uint8_t>(r.axes & ~r.suppressed);
     if (mask == 0) {
         return true; // every channel it drives belongs to a newer tween (or it drives none)
@@ -431,115 +599,242 @@ bool TweenSystem::Impl::Write(uint32_t index, float e, Object* target) {
     if (!target && r.target.index != 0) {
         target = registry::Resolve(r.target);
     }
-    switch (r.kind) {
-    case Kind::Vector:
-        WriteVectorMasked(TransformOf(target), r.slot, Xyz(r.from) * (1.0f - e) + Xyz(r.to) * e,
-                          mask);
+    switch (r.op) {
+    case Op::Position:
+        WriteVectorMasked(TransformOf(target), Slot::Position, Lerp3(r, e), mask);
         return true;
-    case Kind::Rotation:
-        WriteRotationTween(r, e, target);
+    case Op::LocalPosition:
+        WriteVectorMasked(TransformOf(target), Slot::LocalPosition, Lerp3(r, e), mask);
         return true;
-    case Kind::Jump:
+    case Op::LocalScale:
+        WriteVectorMasked(TransformOf(target), Slot::LocalScale, Lerp3(r, e), mask);
+        return true;
+    case Op::ShortestTurn:
+        WriteRotation(TransformOf(target), r.slot, ShortestTurn(r, e));
+        return true;
+    case Op::FullTurnZ: {
+        const float h = Mix(r.from.z, r.to.z, e) * (kDegToRad * 0.5f);
+        WriteRotation(TransformOf(target), r.slot,
+                      TimesZTurn(ToQuat(r.extra), std::cos(h), std::sin(h)));
+        return true;
+    }
+    case Op::FullTurnY: {
+        const float h = Mix(r.from.y, r.to.y, e) * (kDegToRad * 0.5f);
+        WriteRotation(TransformOf(target), r.slot,
+                      YTurnTimes(std::cos(h), std::sin(h), ToQuat(r.extra)));
+        return true;
+    }
+    case Op::AxisAdd: {
+        const int axis = r.components == kAxisX ? 0 : (r.components == kAxisY ? 1 : 2);
+        WriteRotation(TransformOf(target), r.slot,
+                      ToQuat(r.from) * AxisTurn(r.components, r.to[axis] * e));
+        return true;
+    }
+    case Op::FullTurnEuler:
+    case Op::AxisAddEuler:
+        WriteEulerTurn(r, e, target);
+        return true;
+    case Op::Jump:
         WriteJump(r, e, target, mask);
         return true;
-    case Kind::Shake:
-        WriteShake(r, e, target, mask, ExtrasOf(index));
+    case Op::ShakePosition:
+        WriteVectorMasked(TransformOf(target), Slot::LocalPosition,
+                          Xyz(r.from) + ShakeOffset(r, e, ShakePath(impl, r)), mask);
         return true;
-    case Kind::Value:
+    case Op::ShakeScale:
+        WriteVectorMasked(TransformOf(target), Slot::LocalScale,
+                          Xyz(r.from) + ShakeOffset(r, e, ShakePath(impl, r)), mask);
+        return true;
+    case Op::ShakeRotation:
+        WriteShakeRotation(r, e, target, ShakePath(impl, r));
+        return true;
+    case Op::Value:
         WriteValueTween(r, e, *target, mask);
         return true;
-    case Kind::FloatCallback:
-        return WriteNumber(index, e);
-    case Kind::Sequence:
-    case Kind::Callback:
+    case Op::Number:
+        return WriteNumber(impl, index, e, target, link, check);
+    case Op::None:
         break;
     }
     return true;
 }
 
-bool TweenSystem::Impl::WriteNumber(uint32_t index, float e) {
-    const Record& r = records[index];
-    const uint32_t generation = r.generation;
-    const float value = Mix(r.from.x, r.to.x, e);
-    FloatSetter& setter = ExtrasOf(index).setter;
-    if (setter) {
-        if (!CanRunCode(index)) {
+/// The per-update check: the objects of the record and its steps still exist. Only whether
+/// they exist: asking whether one is marked for destruction reads its memory, a cache miss per
+/// tween and frame. A tween may so write to an object marked this frame (it stays in memory
+/// until the frame ends) and dies on the next update, when the object is gone; its callbacks
+/// are guarded by CanRunCode.
+[[gnu::always_inline]] inline bool Reachable(const Impl& impl, uint32_t index, Object*& target,
+                                             Object*& link) {
+    const Record& r = impl.records[index];
+    if (r.target.index != 0) {
+        target = registry::Resolve(r.target);
+        if (!target) {
             return false;
         }
-        ++callbackDepth;
-        setter(value);
-        --callbackDepth;
     }
-    return records[index].generation == generation;
+    if (r.link.index != 0) {
+        link = registry::Resolve(r.link);
+        if (!link) {
+            return false;
+        }
+    }
+    // Only a sequence has steps (its kind is at hand; its list of steps is not).
+    return r.kind != Kind::Sequence || (r.flags & kStepsCovered) != 0 || impl.StepsReachable(index);
 }
 
-// ---- running ------------------------------------------------------------------------------
+/// Where a running record stands at `position` while the time stays in the loop the last
+/// update found it in (and so short of its end): its progress through that loop, before the
+/// ease, and whether the loop runs backwards. False (nothing known) otherwise.
+struct Steady {
+    float progress;
+    bool backward;
+};
+[[gnu::always_inline]] inline bool SteadyTiming(const Record& r, double position, Steady& out) {
+    // TimingAt's sums, so the same numbers come out; only the loop number is checked rather
+    // than worked out. (Just after its start a tween may stand a hair before its delay's end:
+    // that rare case goes the long way.)
+    const double local = position - r.delay;
+    if (local < 0) {
+        return false;
+    }
+    const double loops = local * r.rate;
+    const double x = loops + kTimeEpsilon * r.rate;
+    const double loop = r.cachedLoop;
+    if (!(x >= loop && x < loop + 1.0)) {
+        return false;
+    }
+    const double u = loops - loop; // below 1 here: only the lower clamp can bite
+    const auto progress = static_cast<float>(u < 0 ? 0 : u);
+    out.backward = r.loopKind == LoopKind::Yoyo && (static_cast<int64_t>(loop) & 1) != 0;
+    out.progress = out.backward ? 1.0f - progress : progress;
+    return true;
+}
+
+/// GoTo's common case in short, for a step of a sequence: running, no sequence itself, no
+/// OnUpdate, not at the end. False (and nothing done) when it is not that case.
+[[gnu::always_inline]] inline bool SteadyStep(Impl& impl, uint32_t index, double position,
+                                              Object* target) {
+    Record& r = impl.records[index];
+    Steady steady;
+    if (r.state != State::Running || r.kind >= Kind::Sequence || (r.flags & kHasUpdate) != 0 ||
+        !SteadyTiming(r, position, steady)) {
+        return false;
+    }
+    r.position = position;
+    Write(impl, index, EaseValue(r.ease, steady.progress), target);
+    return true;
+}
+
+/// A forward pass of a sequence's steps up to `tau` on its timeline; false when the sequence
+/// ended or died meanwhile. `target` as for DrivePass.
+[[gnu::always_inline]] inline bool ForwardPass(Impl& impl, uint32_t index, float tau,
+                                               Object* target) {
+    const uint32_t generation = impl.records[index].generation;
+    const ObjectId shared = impl.records[index].target;
+    const double reach = tau + kTimeEpsilon;
+    for (uint32_t c = impl.records[index].firstChild; c != kNoRecord;) {
+        const Record& step = impl.records[c];
+        if (step.startInParent > reach) {
+            break; // steps are sorted by start
+        }
+        const uint32_t next = step.nextSibling;
+        if ((step.flags & kPassDone) == 0) {
+            Object* stepTarget = step.target == shared ? target : nullptr;
+            const double position = tau - step.startInParent;
+            if (!SteadyStep(impl, c, position, stepTarget)) {
+                impl.GoTo(c, position, false, stepTarget);
+            }
+            if (impl.records[index].generation != generation) {
+                return false;
+            }
+        }
+        c = next;
+    }
+    return true;
+}
+
+} // namespace
 
 void TweenSystem::Impl::RunList(TweenUpdate update, float seconds) {
     ++passDepth;
     std::vector<UpdateEntry>& list = lists[static_cast<int>(update)];
     // Tweens listed during the loop (made by callbacks) wait for the next update.
     const size_t count = list.size();
+    const double dt = seconds;
     for (size_t i = 0; i < count; ++i) {
         const UpdateEntry entry = list[i];
-        const Record& r = records[entry.index];
+        Record& r = records[entry.index];
         if (r.ticket != entry.ticket || (r.flags & kPaused) != 0) {
             continue;
         }
         Object* target = nullptr;
-        if (!Reachable(entry.index, target)) {
+        Object* link = nullptr;
+        if (!Reachable(*this, entry.index, target, link)) {
             Kill(entry.index);
             continue;
         }
-        const double position = r.position + seconds;
-        if (!SteadyStep(entry.index, position, target)) {
-            GoTo(entry.index, position, false, target);
+
+        const double position = r.position + dt;
+        // Most updates of most tweens are running ones with no OnUpdate that stay in their
+        // loop: they skip GoTo's bookkeeping for starts, callbacks and ends.
+        Steady steady;
+        if (r.state == State::Running && (r.flags & kHasUpdate) == 0 &&
+            SteadyTiming(r, position, steady)) {
+            if (r.kind < Kind::Sequence) {
+                r.position = position;
+                Write(*this, entry.index, EaseValue(r.ease, steady.progress), target, link,
+                      Check::Fresh);
+                continue;
+            }
+            if (r.kind == Kind::Sequence && r.passLoop == static_cast<int64_t>(r.cachedLoop)) {
+                r.position = position;
+                const float tau = steady.progress * r.duration;
+                if (steady.backward) {
+                    DrivePass(entry.index, tau, true, target);
+                } else {
+                    ForwardPass(*this, entry.index, tau, target);
+                }
+                continue;
+            }
         }
+        const Resolved resolved{target, link};
+        GoTo(entry.index, position, false, target, &resolved);
     }
     --passDepth;
     Collect();
 }
 
-bool TweenSystem::Impl::SteadyStep(uint32_t index, double position, Object* target) {
-    // Most updates of most tweens are this: running, no sequence, no OnUpdate, not at the end.
-    // They skip GoTo's bookkeeping for starts, callbacks and ends.
-    Record& r = records[index];
-    if (r.state != State::Running || r.kind == Kind::Sequence || (r.flags & kHasUpdate) != 0) {
-        return false;
-    }
-    const Timing timing = TimingAt(r, position - r.delay, false);
-    if (timing.finished) {
-        return false;
-    }
-    r.position = position;
-    const float progress = IsBackward(r, timing.loop) ? 1.0f - timing.u : timing.u;
-    Write(index, EaseValue(r.ease, progress), target);
-    return true;
-}
-
-bool TweenSystem::Impl::GoTo(uint32_t index, double position, bool complete, Object* target) {
+bool TweenSystem::Impl::GoTo(uint32_t index, double position, bool complete, Object* target,
+                             const Resolved* resolved) {
     const uint32_t generation = records[index].generation;
     records[index].position = position;
     if (records[index].state == State::Waiting) {
         if (!complete && position + kTimeEpsilon < records[index].delay) {
             return true;
         }
-        if (!Start(index)) {
+        if (!Start(index, resolved)) {
             return false;
         }
     }
-    const Record& r = records[index];
+    Record& r = records[index];
     const Timing timing = TimingAt(r, std::max(0.0, position - r.delay), complete);
+    if (!timing.finished) {
+        r.cachedLoop = static_cast<double>(timing.loop);
+    }
     const bool backward = IsBackward(r, timing.loop);
     const float progress = backward ? 1.0f - timing.u : timing.u;
-    const bool alive = r.kind == Kind::Sequence
-                           ? DriveSequence(index, timing.loop, progress * r.duration, backward)
-                           : Write(index, EaseValue(r.ease, progress), target);
+    const bool alive =
+        r.kind == Kind::Sequence
+            ? DriveSequence(index, timing.loop, progress * r.duration, backward, target)
+            : Write(*this, index, EaseValue(r.ease, progress), target,
+                    resolved ? resolved->link : nullptr,
+                    resolved ? Check::ThisUpdate : Check::None);
     if (!alive || records[index].generation != generation) {
         return false;
     }
     if (records[index].flags & kHasUpdate) {
-        if (!CanRunCode(index)) {
+        if (!CanRunCode(index, resolved)) {
             return false;
         }
         Invoke(ExtrasOf(index).onUpdate);
@@ -547,10 +842,10 @@ bool TweenSystem::Impl::GoTo(uint32_t index, double position, bool complete, Obj
             return false;
         }
     }
-    return timing.finished ? Finish(index) : true;
+    return timing.finished ? Finish(index, resolved) : true;
 }
 
-bool TweenSystem::Impl::Start(uint32_t index) {
+bool TweenSystem::Impl::Start(uint32_t index, const Resolved* resolved) {
     Record& r = records[index];
     const uint32_t generation = r.generation;
     r.state = State::Running;
@@ -561,7 +856,7 @@ bool TweenSystem::Impl::Start(uint32_t index) {
     }
     Claim(index);
     if (r.flags & kHasStart) {
-        if (!CanRunCode(index)) {
+        if (!CanRunCode(index, resolved)) {
             return false;
         }
         Invoke(ExtrasOf(index).onStart);
@@ -570,10 +865,10 @@ bool TweenSystem::Impl::Start(uint32_t index) {
     return true;
 }
 
-bool TweenSystem::Impl::Finish(uint32_t index) {
+bool TweenSystem::Impl::Finish(uint32_t index, const Resolved* resolved) {
     const uint32_t generation = records[index].generation;
     const bool hasComplete = (records[index].flags & kHasComplete) != 0;
-    if (hasComplete && !CanRunCode(index)) {
+    if (hasComplete && !CanRunCode(index, resolved)) {
         return false;
     }
     Release(index);
@@ -592,19 +887,20 @@ bool TweenSystem::Impl::Finish(uint32_t index) {
     return false;
 }
 
-bool TweenSystem::Impl::DriveSequence(uint32_t index, int64_t loop, float tau, bool backward) {
+bool TweenSystem::Impl::DriveSequence(uint32_t index, int64_t loop, float tau, bool backward,
+                                      Object* target) {
     const Record& s = records[index];
     if (s.passLoop != loop) {
         if (s.passLoop >= 0) {
             // Close the pass under way first, so its steps end (and call back) in order.
             const bool wasBackward = IsBackward(s, s.passLoop);
-            if (!DrivePass(index, wasBackward ? 0.0f : s.duration, wasBackward)) {
+            if (!DrivePass(index, wasBackward ? 0.0f : s.duration, wasBackward, target)) {
                 return false;
             }
         }
         BeginPass(index, loop);
     }
-    return DrivePass(index, tau, backward);
+    return DrivePass(index, tau, backward, target);
 }
 
 void TweenSystem::Impl::BeginPass(uint32_t index, int64_t loop) {
@@ -619,25 +915,13 @@ void TweenSystem::Impl::BeginPass(uint32_t index, int64_t loop) {
     }
 }
 
-bool TweenSystem::Impl::DrivePass(uint32_t index, float tau, bool backward) {
-    const uint32_t generation = records[index].generation;
+bool TweenSystem::Impl::DrivePass(uint32_t index, float tau, bool backward, Object* target) {
+    // `target` is the sequence's own target resolved; the steps aimed at it need no lookup.
     if (!backward) {
-        for (uint32_t c = records[index].firstChild; c != kNoRecord;) {
-            const Record& step = records[c];
-            if (step.startInParent > tau + kTimeEpsilon) {
-                break; // steps are sorted by start
-            }
-            const uint32_t next = step.nextSibling;
-            if ((step.flags & kPassDone) == 0) {
-                GoTo(c, tau - step.startInParent, false);
-                if (records[index].generation != generation) {
-                    return false;
-                }
-            }
-            c = next;
-        }
-        return true;
+        return ForwardPass(*this, index, tau, target);
     }
+    const uint32_t generation = records[index].generation;
+    const ObjectId shared = records[index].target;
     // Backward (a yoyo loop of the sequence): only values are written, latest steps first.
     for (uint32_t c = records[index].lastChild; c != kNoRecord;) {
         Record& step = records[c];
@@ -649,7 +933,7 @@ bool TweenSystem::Impl::DrivePass(uint32_t index, float tau, bool backward) {
                 if ((step.flags & kClaimed) == 0) {
                     Claim(c);
                 }
-                WriteAt(c, tau - step.startInParent);
+                WriteAt(c, tau - step.startInParent, step.target == shared ? target : nullptr);
                 if (records[index].generation != generation) {
                     return false;
                 }
@@ -664,22 +948,25 @@ bool TweenSystem::Impl::DrivePass(uint32_t index, float tau, bool backward) {
     return true;
 }
 
-bool TweenSystem::Impl::WriteAt(uint32_t index, double local) {
+bool TweenSystem::Impl::WriteAt(uint32_t index, double local, Object* target) {
     const Record& r = records[index];
     const Timing timing = TimingAt(r, std::max(0.0, local - r.delay), false);
     const bool ownBackward = IsBackward(r, timing.loop);
     const float progress = ownBackward ? 1.0f - timing.u : timing.u;
     if (r.kind == Kind::Sequence) {
         // Travelling back through a sequence that itself runs forward on this loop.
-        return DriveSequence(index, timing.loop, progress * r.duration, !ownBackward);
+        return DriveSequence(index, timing.loop, progress * r.duration, !ownBackward, target);
     }
-    return Write(index, EaseValue(r.ease, progress), nullptr);
+    return Write(*this, index, EaseValue(r.ease, progress), target);
 }
 
 bool TweenSystem::Impl::Alive(uint32_t index) const {
     const Record& r = records[index];
     if (!LiveId(r.target) || !LiveId(r.link)) {
         return false;
+    }
+    if (r.flags & kStepsCovered) {
+        return true; // its steps are aimed at its own target, if at anything, and not linked
     }
     for (uint32_t c = r.firstChild; c != kNoRecord; c = records[c].nextSibling) {
         if (!Alive(c)) {
@@ -689,31 +976,28 @@ bool TweenSystem::Impl::Alive(uint32_t index) const {
     return true;
 }
 
-bool TweenSystem::Impl::Reachable(uint32_t index, Object*& target) const {
-    // Only whether the objects still exist: asking whether one is marked for destruction
-    // reads its memory, a cache miss per tween and frame. A tween may so write to an object
-    // marked this frame (it stays in memory until the frame ends) and dies on the next update,
-    // when the object is gone; its callbacks are guarded by CanRunCode.
-    const Record& r = records[index];
-    if (r.target.index != 0) {
-        target = registry::Resolve(r.target);
-        if (!target) {
+bool TweenSystem::Impl::StepsReachable(uint32_t index) const {
+    for (uint32_t c = records[index].firstChild; c != kNoRecord; c = records[c].nextSibling) {
+        const Record& r = records[c];
+        if ((r.target.index != 0 && !registry::Resolve(r.target)) ||
+            (r.link.index != 0 && !registry::Resolve(r.link))) {
             return false;
         }
-    }
-    if (r.link.index != 0 && !registry::Resolve(r.link)) {
-        return false;
-    }
-    Object* unused = nullptr;
-    for (uint32_t c = r.firstChild; c != kNoRecord; c = records[c].nextSibling) {
-        if (!Reachable(c, unused)) {
+        if (r.firstChild != kNoRecord && (r.flags & kStepsCovered) == 0 && !StepsReachable(c)) {
             return false;
         }
     }
     return true;
 }
 
-bool TweenSystem::Impl::CanRunCode(uint32_t index) {
+bool TweenSystem::Impl::CanRunCode(uint32_t index, const Resolved* resolved) {
+    const int live = resolved ? LiveByCheck(records[index], resolved->target, resolved->link) : -1;
+    if (live >= 0) {
+        if (live == 0) {
+            Kill(index);
+        }
+        return live == 1;
+    }
     const uint32_t root = Root(index);
     if (Alive(root)) {
         return true;

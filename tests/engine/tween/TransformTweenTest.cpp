@@ -156,6 +156,31 @@ TEST(TweenShakeTest, NoRandomnessSwingsBackAndForthOnOneLine) {
     }
 }
 
+TEST(TweenShakeTest, ShakeTooLongToKeepItsSwingsRepeatsAndStaysWithinItsStrength) {
+    // Ten swings a second for ten minutes: worked out as they come, not all at its start.
+    auto firstSecond = [](uint64_t seed) {
+        World world(seed);
+        world.AddSystem(std::make_unique<TweenSystem>(world), 0);
+        SceneObject& o = world.CreateObject("shaken");
+        TweenShakePosition(o.transform(), 600, Vec3(1, 0.5f, 0), {10, 90, false});
+        std::vector<Vec3> path;
+        for (int i = 0; i < 50; ++i) {
+            world.Frame(0.02f);
+            path.push_back(o.transform().localPosition());
+        }
+        return path;
+    };
+    const std::vector<Vec3> a = firstSecond(3);
+    EXPECT_EQ(a, firstSecond(3));
+    EXPECT_NE(a, firstSecond(4));
+    for (const Vec3& offset : a) {
+        EXPECT_LE(std::fabs(offset.x), 1 + 1e-5f);
+        EXPECT_LE(std::fabs(offset.y), 0.5f + 1e-5f);
+        EXPECT_EQ(offset.z, 0.0f);
+    }
+    EXPECT_GT(Largest(a, 0, a.size()), 0.3f);
+}
+
 TEST_F(TweenTest, RotationShakeOnPhysicsStepsReturnsToItsStart) {
     SceneObject& o = Make();
     const Quat start = EulerToQuat({0, 40, 0});

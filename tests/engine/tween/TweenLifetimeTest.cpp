@@ -75,6 +75,26 @@ TEST_F(TweenTest, SequenceDiesWhenAStepsTargetIsDestroyed) {
     EXPECT_FALSE(s.IsActive());
 }
 
+TEST_F(TweenTest, SequenceOnOneObjectDiesWithAStepLinkedAfterItWasPlaced) {
+    // While every step is aimed at `a`, checking `a` stands for checking them all; a step
+    // linked to another object afterwards must still take the sequence down with that object.
+    SceneObject& a = Make("a");
+    SceneObject& owner = Make("owner");
+    std::vector<float> values;
+    Tween number = TweenFloat(0, 1, 1, [&](float v) { values.push_back(v); });
+    Sequence s = TweenSequence();
+    s.Append(TweenLocalMoveX(a.transform(), 1, 0.5f)).Append(number);
+    s.SetLoops(-1);
+    number.SetLink(owner);
+    Run(0.8f);
+    const size_t before = values.size();
+    ASSERT_GT(before, 0u);
+    world.Destroy(&owner);
+    Run(1.0f);
+    EXPECT_EQ(values.size(), before);
+    EXPECT_FALSE(s.IsActive());
+}
+
 class OneSceneSource : public SceneSource {
 public:
     bool PrepareScene(int) override { return true; }
