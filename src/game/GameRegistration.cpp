@@ -1,6 +1,9 @@
 #include "game/GameRegistration.h"
 
 #include "engine/core/ComponentType.h"
+#include "game/level/ColliderAligner.h"
+#include "game/level/FlagPart.h"
+#include "game/level/GlassMesh.h"
 #include "game/level/PlayerManager.h"
 #include "game/shell/CameraManager.h"
 #include "game/shell/DataManager.h"
@@ -43,6 +46,9 @@ void RegisterGameComponents() {
     engine::RegisterComponent<TutorialSample>("TutorialSample");
     engine::RegisterComponent<SettingsPanel>("SettingsPanel");
     engine::RegisterComponent<PlayerManager>("PlayerManager");
+    engine::RegisterComponent<GlassMesh>("GlassMesh");
+    engine::RegisterComponent<ColliderAligner>("ColliderAligner");
+    engine::RegisterComponent<FlagPart>("FlagPart");
     DragAndDrop::RegisterTrophyRoomComponents();
     runner::RegisterRunnerComponents();
 }

@@ -57,6 +57,16 @@ Result<std::string> AssetLibrary::FileOf(std::string_view path) const {
     return ConfinedContentPath(_contentDir, std::string(path) + ".json", "resource");
 }
 
+bool AssetLibrary::Has(std::string_view path) const {
+    const std::string key(path);
+    if (_assets.count(key) != 0 || _files.count(key) != 0) {
+        return true;
+    }
+    Result<std::string> file = FileOf(path);
+    std::error_code ec;
+    return file && fs::is_regular_file(*file, ec);
+}
+
 Result<const Value*> AssetLibrary::ReadFile(std::string_view path) {
     const std::string key(path);
     if (auto it = _files.find(key); it != _files.end()) {

@@ -68,6 +68,8 @@ public:
 
     /// content/<path>.json, or an error when the path would lead outside the content folder.
     Result<std::string> FileOf(std::string_view path) const;
+    /// Whether there is an asset at `path`: one added in code, or a file, loaded or not.
+    bool Has(std::string_view path) const;
     /// Parses a content file to a Value (cached per run).
     Result<const Value*> ReadFile(std::string_view path);
     /// Every resource path with a file under the content folder (sorted), for validation.

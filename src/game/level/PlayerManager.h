@@ -1,18 +1,175 @@
-// The sand-art level's controller. For now it holds the operations the level's controls reach
-// through the level manager; its stages (pouring, pressing, crushing, shattering, cutting)
-// come with the sand-art levels.
+// The sand-art level's controller. One lives in each level template of scene 0 and holds the
+// whole level: the designer's references to its objects (vessels, pressers, layers, painters,
+// knife, camera targets), the per-level tuning lists, the palette, the colours asked for and the
+// colours chosen, and the counters and flags of the running stage. Every other component of the
+// level reaches it through `instance`.
+//
+// One class serves three kinds of level, chosen by the template's values: a glass level (sand
+// poured into a glass and pressed, two layers), a one-big-sand level (`isOneBigSand`: three
+// layers dropped and crushed) and a shattering level (a `laser` path and layer presses allowed
+// by `canBeProcessed`). Only a shattering level is judged here (`CheckSuccess`); the other two
+// end in the trophy room.
+//
+// The template is checked when it loads: a glass level needs a positive pour quota for each
+// layer, a one-big-sand level three layers, the cut points at least one child, and the knife
+// holder two groups of models, the second at least as large as the first, with
+// `activeKnifeIndex` naming one of them. A template that breaks these would leave the player
+// stuck, so it is refused with a message naming the field.
 #pragma once
 
+#include <vector>
+
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Routine.h"
+#include "engine/content/Template.h"
+#include "engine/geometry/BendDeformer.h"
+#include "engine/geometry/SplineFollower.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Animator.h"
+#include "engine/render/Material.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Sprite.h"
+
+namespace BriskTemplate {
+class InputManager;
+class UIManager;
+} // namespace BriskTemplate
+
+class GlassMesh;
+class FlagPart;
 
 class PlayerManager : public engine::Component {
 public:
+    /// The material colours of a sand layer of one palette colour.
+    struct SubstanceColors {
+        engine::Color initialBaseColor{0, 0, 0, 0};
+        engine::Color initialAmbientColor{0, 0, 0, 0};
+        engine::Color pressedInitialBaseColor{0, 0, 0, 0};
+        engine::Color pressedInitialAmbientColor{0, 0, 0, 0};
+        engine::Color pressedFinalAmbientColor{0, 0, 0, 0};
+        static void Describe(engine::Schema<SubstanceColors>& s);
+    };
+
+    bool isOneBigSand = false;
+    float defaultPainterHeight = 3.5f;
+    engine::Ref<engine::BendDeformer> sliceBendDeformer;
+    int secondSandLayerIndex = 4;
+    engine::Ref<engine::SceneObject> sliceRayPoint;
+    engine::Ref<engine::SceneObject> realCameraTarget;
+    int activeKnifeIndex = 0;
+    engine::Ref<engine::AudioSource> katanaAS;
+    /// Its object is the knife holder: child 0 holds the knife models shown off iOS, child 1
+    /// those shown on iOS, one child per model.
+    engine::Ref<engine::AudioSource> katanaChildAS;
+    engine::Vec3 oneBigSliceableFinalScale{1, 1, 1};
+    engine::Vec3 paintedSliceableMeshFinalScale{0.2f, 0.2f, 0.2f};
+    engine::Ref<engine::SceneObject> defaultPaintersOneBig;
+    engine::Ref<engine::MeshRenderer> oneBigSliceable;
+    engine::Vec3 lastObjectPos{0, 0, 0};
+    engine::Vec3 lastObjectEuler{0, 0, 0};
+    std::vector<float> pressPointsY;
+    engine::Ref<engine::SceneObject> lastCutPoint;
+    engine::Vec3 paintedSliceableMeshFinalRotation{0, 180, 0};
+    float katanaClampValue = 5;
+    bool isCutting = false;
+    bool canCut = false;
+    /// Its children mark the heights of the successive cuts.
+    engine::Ref<engine::SceneObject> cutPoints;
+    engine::Ref<engine::SceneObject> finalObject;
+    engine::Ref<engine::MeshRenderer> insidePaintHelper;
+    engine::Ref<engine::MeshRenderer> insidePaintHelper2;
+    engine::Ref<engine::SceneObject> finalObjects;
+    engine::Ref<engine::SceneObject> cutObjects;
+    engine::Ref<engine::SceneObject> katana;
+    engine::Ref<engine::SceneObject> cameraCutTarget;
+    engine::Ref<engine::SceneObject> paintedSliceableMesh;
+    engine::Ref<engine::SceneObject> finalPaintedSliceableMesh;
+    engine::Ref<engine::SceneObject> defaultPainter;
+    std::vector<float> presserRadiuses;
+    std::vector<float> presserSensitivity;
+    engine::Ref<engine::ParticleSystem> pulseEffect;
+    std::vector<engine::Ref<GlassMesh>> glassMeshes;
+    engine::Ref<GlassMesh> currentGlassMesh;
+    std::vector<engine::Ref<engine::Animator>> glassMeshDissolveEffects;
+    engine::Event onPressed;
+    engine::Event onCrushedCompletely;
+    engine::Event onStopPainting;
+    engine::Ref<engine::SceneObject> presserNew;
+    std::vector<int> requiredPourAmounts;
+    int pouredAmount = 0;
+    std::vector<engine::Ref<engine::Collider>> floorColliders;
+    std::vector<int> requiredColors;
+    std::vector<int> chosenColors;
+    std::vector<engine::AssetRef<engine::Material>> shatteredObjectMaterials;
+    std::vector<engine::Color> colors;
+    std::vector<engine::Color> lastObjectColors;
+    std::vector<SubstanceColors> substances;
+    std::vector<engine::Ref<FlagPart>> flagParts;
+    engine::Ref<engine::SceneObject> fracturedSubstance;
+    engine::Ref<engine::SceneObject> presser;
+    engine::Ref<engine::SceneObject> substanceSpawnPoint;
+    int currentSubstanceIndex = 0;
+    int totalProcessAmount = 3;
+    bool canBeProcessed = false;
+    engine::Ref<engine::SplineFollower> laser;
+    engine::Ref<engine::SceneObject> kap;
+    engine::Ref<engine::SceneObject> draggableObjects;
+    int draggedObjectAmount = 0;
+    engine::AssetRef<engine::Sprite> finalObjectImage;
+    int currentSandLayer = 0;
+    int cutIndex = 0;
+    bool isShattering = false;
+    bool isShattered = false;
+    bool canPickColor = false;
+    int draggableObjectAmount = 0;
+    int smallPartsIndex = 0;
+    engine::Ref<engine::SceneObject> sandContainer;
+    bool isHolding = false;
+    std::vector<int> pouredAmounts;
+    engine::Vec3 paintedSliceableMeshStartPos{0, 0, 0};
+    engine::Ref<BriskTemplate::InputManager> im;
+    engine::Ref<BriskTemplate::UIManager> um;
+    float lastPourTime = 0;
     static engine::Ref<PlayerManager> instance;
+    bool canPour = true;
+    engine::RoutineHandle pourEnum;
+    bool isPourOnCD = false;
+    float shakeDuration = 0.1f;
+    float shakeElapsedTime = 0;
 
+    static constexpr float kLevelTimeScale = 1.25f;
+    static constexpr const char* kSandPiecePath = "prefabs/smooth-cube";
+    static constexpr const char* kCustomSkyboxPath = "custom-skybox-material";
+
+    static void Describe(engine::Schema<PlayerManager>& s);
     void OnCreate() override;
+    void OnStart() override;
+    void Update() override;
 
+    void OnStartGame();
+    void OnPress();
+    void OnRelease();
+    void Shake();
+    void CheckSuccess();
+    void PlaceDraggableObject();
+    void EnterTrophyRoom();
+    /// The sand piece's template, loaded afresh each time it is asked for.
+    engine::Template* smoothCube() const;
+
+    // The stages' entry points that the level's controls and its layers reach. The stages
+    // behind them come with the pouring, pressing, crushing, shattering and cutting; until
+    // then each records what it was asked for, so a scripted run shows the call arrived.
     void ChooseColor(int colorIndex);
     void StopPour();
     void ToggleSmashing(bool isHolding);
     void CrushOneBig();
+    void ActivateOneBigCrushing();
+    void CompleteCrushingOneBig();
+    void OnShatterCompleted(double percent);
+
+private:
+    void Decorate();
+    void ChooseKnife();
 };

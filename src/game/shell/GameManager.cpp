@@ -1,7 +1,9 @@
 #include "game/shell/GameManager.h"
 
+#include "engine/content/Assets.h"
 #include "engine/tween/Tween.h"
 #include "game/shell/DataManager.h"
+#include "game/shell/LevelManager.h"
 #include "game/shell/SingleInstance.h"
 #include "platform/device/RunningPlatform.h"
 
@@ -20,6 +22,24 @@ void GameManager::Describe(engine::Schema<GameManager>& s) {
                                                : "levelLoopFrom: must be at most levelCount (" +
                                                      std::to_string(g.levelCount) + "), got " +
                                                      std::to_string(g.levelLoopFrom);
+    });
+    s.Rule([](const GameManager& g) -> std::string {
+        // Every level of the cycle needs its sand-art template and its runner course; a missing
+        // one would leave the player in an empty scene with nothing to do.
+        engine::AssetLibrary* library = engine::AssetLibrary::CurrentOrNull();
+        if (!library) {
+            return {};
+        }
+        for (int n = 1; n <= g.levelCount; ++n) {
+            for (int scene : {0, 2}) {
+                const std::string path = LevelManager::TemplatePath(scene, n);
+                if (!library->Has(path)) {
+                    return "levelCount: level " + std::to_string(n) + " needs the template \"" +
+                           path + "\", which is missing";
+                }
+            }
+        }
+        return {};
     });
     s.Method("AddMoney", &GameManager::AddMoney);
     s.Method("LevelUp", &GameManager::LevelUp);

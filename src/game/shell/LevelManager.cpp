@@ -44,6 +44,7 @@ void LevelManager::Describe(engine::Schema<LevelManager>& s) {
     s.Method("StopChoosingColor", &LevelManager::StopChoosingColor);
     s.Method("ToggleSmashing", &LevelManager::ToggleSmashing);
     s.Method("CrushOneBig", &LevelManager::CrushOneBig);
+    s.Method("EnterTrophyRoom", &LevelManager::EnterTrophyRoom);
     s.Method("StartNextLevel", &LevelManager::StartNextLevel);
     s.Method("ActivateConfetti", &LevelManager::ActivateConfetti);
 }
@@ -129,6 +130,14 @@ void LevelManager::StopChoosingColor() {
 void LevelManager::ToggleSmashing(bool isHolding) {
     if (PlayerManager* player = PlayerManager::instance.GetLive()) {
         player->ToggleSmashing(isHolding);
+    }
+}
+
+void LevelManager::EnterTrophyRoom() {
+    if (PlayerManager* player = PlayerManager::instance.GetLive()) {
+        player->EnterTrophyRoom();
+    } else {
+        world().LoadScene(1);
     }
 }
 

@@ -54,6 +54,9 @@ public:
     void StopChoosingColor();
     void ToggleSmashing(bool isHolding);
     void CrushOneBig();
+    /// The success button of a level that ends in scene 0: the level controller's way to the
+    /// trophy room, or straight there when the scene holds no controller.
+    void EnterTrophyRoom();
     void StartNextLevel();
     void ActivateConfetti();
 

@@ -229,6 +229,17 @@ TEST_F(TemplateTest, InstantiateRunsCreationDepthFirstAndPlacesTheRoot) {
     EXPECT_TRUE(ApproxEqual(child->transform().position(), Vec3(0, 10, 0)));
 }
 
+TEST_F(TemplateTest, LibraryKnowsWhichPathsHaveAnAssetWithoutLoadingThem) {
+    content.Write("levels/level-1", R"({"name": "L"})");
+    AssetLibrary& library = content.library();
+    ASSERT_TRUE(library.Add("made/in-code", std::make_unique<Template>()));
+    EXPECT_TRUE(library.Has("levels/level-1"));
+    EXPECT_TRUE(library.Has("made/in-code"));
+    EXPECT_FALSE(library.Has("levels/level-2"));
+    EXPECT_FALSE(library.Has("levels")); // a folder is not an asset
+    EXPECT_FALSE(library.Has("../outside"));
+}
+
 TEST_F(TemplateTest, SceneLoadReplacesTheSceneAndKeepsItWhenTheNewOneIsBroken) {
     content.Write("scenes/0", R"({"kind": "scene", "name": "Level", "objects": [
         {"name": "Manager", "components": [{"type": "Holder"}]}, {"name": "Camera"}]})");

@@ -2,6 +2,7 @@
 // exactly what the generator makes, with no file of its kinds left over from an older version.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -38,13 +39,14 @@ TEST(CoursesMatchTest, NoGeneratedKindOfFileIsLeftOver) {
     // Second-part levels, runner prefabs and runner materials.
     auto generatedKind = [](const std::string& path) {
         const auto starts = [&path](const char* prefix) { return path.rfind(prefix, 0) == 0; };
-        const auto ends = [&path](const char* suffix) {
-            const std::string s(suffix);
-            return path.size() >= s.size() &&
-                   path.compare(path.size() - s.size(), s.size(), s) == 0;
-        };
-        return (starts("levels/level-") && ends("-2.json")) || starts("prefabs/runner/") ||
-               starts("materials/runner-");
+        // "levels/level-N-2.json"; "levels/level-2.json" is a sand-art level.
+        const std::string prefix = "levels/level-";
+        size_t digits = prefix.size();
+        while (starts(prefix.c_str()) && digits < path.size() && std::isdigit(static_cast<unsigned char>(path[digits]))) {
+            ++digits;
+        }
+        const bool course = digits > prefix.size() && path.compare(digits, std::string::npos, "-2.json") == 0;
+        return course || starts("prefabs/runner/") || starts("materials/runner-");
     };
     for (const auto& entry : std::filesystem::recursive_directory_iterator(kContent)) {
         const std::string path = std::filesystem::relative(entry.path(), kContent).generic_string();

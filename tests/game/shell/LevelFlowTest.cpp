@@ -76,7 +76,8 @@ TEST_F(LevelFlowTest, StartNextLevelRaisesTheLevelInMemoryOnly) {
     EXPECT_EQ(GameManager::instance->level, 5);
     EXPECT_EQ(saves.values["level"], 4);
     EXPECT_TRUE(Traced("\"message\":\"Burada\""));
-    EXPECT_TRUE(Traced("levels/level-5.json")) << "the new scene asks for level 5's template";
+    EXPECT_TRUE(Traced("\"template_instantiated\",\"path\":\"levels/level-5\""))
+        << "the new scene builds level 5's template";
 }
 
 TEST_F(LevelFlowTest, TheLevelEndsOnceAndOnlyAFailMovesThePicture) {

@@ -1,5 +1,6 @@
 #include "game/ShellFixture.h"
 
+#include "engine/tween/ValueTweens.h"
 #include "game/shell/LevelManager.h"
 #include "game/ui/EndPanel.h"
 #include "game/ui/UIManager.h"
@@ -49,12 +50,14 @@ TEST_F(EndPanelTest, SuccessInTheLevelSceneLeadsToTheTrophyRoom) {
     Start(0);
     LevelManager::instance->Success();
     Seconds(1.0f);
-    EndPanel& end = *UIManager::instance->endPanel;
+    // The way to the room stops every tween first, without completing it.
+    int completed = 0;
+    engine::TweenFloat(0, 1, 5, [](float) {}).OnComplete([&] { ++completed; });
     // The continue button, centred 420 below the middle of the reference screen.
     Tap(540, 960 - 420);
     Frames(2);
     EXPECT_EQ(world->activeSceneIndex(), 1);
-    (void)end;
+    EXPECT_EQ(completed, 0);
 }
 
 TEST_F(EndPanelTest, FailureInTheLevelSceneRestartsIt) {

@@ -16,6 +16,8 @@ protected:
     void SetUp() override {
         ShellFixture::SetUp();
         Start(0);
+        // The level runs scene 0 at 1.25 times real time; these are the panels' own timings.
+        world->time.SetTimeScale(1);
         panel = UIManager::instance->tutorialPanel.Get();
     }
     Panel* panel = nullptr;

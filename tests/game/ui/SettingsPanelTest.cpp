@@ -14,6 +14,8 @@ protected:
     void SetUp() override {
         ShellFixture::SetUp();
         Start(0);
+        // The level runs scene 0 at 1.25 times real time; these are the panels' own timings.
+        world->time.SetTimeScale(1);
         engine::SceneObject* o = world->FindObject("Settings");
         ASSERT_NE(o, nullptr);
         panel = o->Get<SettingsPanel>();

@@ -1,0 +1,120 @@
+#include "game/level/GlassMesh.h"
+
+#include "engine/tween/TransformTweens.h"
+#include "engine/tween/ValueTweens.h"
+#include "game/level/PlayerManager.h"
+#include "game/shell/DataManager.h"
+#include "platform/device/Haptics.h"
+
+namespace {
+
+bool VibrationOn() {
+    const BriskTemplate::DataManager* data = BriskTemplate::DataManager::instance.GetLive();
+    return data && data->vibration;
+}
+
+} // namespace
+
+void GlassMesh::Describe(engine::Schema<GlassMesh>& s) {
+    s.Field("scaleFactor", &GlassMesh::scaleFactor);
+    s.Field("scaleAmount", &GlassMesh::scaleAmount);
+    s.Field("maxScale", &GlassMesh::maxScale);
+    s.Field("xScale", &GlassMesh::xScale);
+    s.Field("yScale", &GlassMesh::yScale);
+    s.Field("zScale", &GlassMesh::zScale);
+    s.Field("crushAmount", &GlassMesh::crushAmount);
+    s.Field("_hitSound", &GlassMesh::_hitSound);
+    s.Field("smr", &GlassMesh::smr);
+    s.Field("startY", &GlassMesh::startY);
+    s.Field("paintableTexture", &GlassMesh::paintableTexture);
+    s.Field("_smashSound", &GlassMesh::_smashSound);
+    s.Method("Disappear", &GlassMesh::Disappear);
+    s.Method("Fill", &GlassMesh::Fill);
+}
+
+void GlassMesh::OnCreate() {
+    startY = transform().position().y;
+    paintableTexture = object().Get<engine::PaintableTexture>();
+}
+
+void GlassMesh::OnStart() {
+    smr = object().GetInChildren<engine::SkinnedMeshRenderer>();
+    PlayerManager* pm = PlayerManager::instance.GetLive();
+    if (!pm) {
+        return;
+    }
+    // One crushing sound for every filling: the first filling's.
+    if (!pm->glassMeshes.empty()) {
+        if (GlassMesh* first = pm->glassMeshes[0].GetLive()) {
+            _smashSound = first->object().Get<engine::AudioSource>();
+        }
+    }
+    // A filling keeps listening once it has started, even after the next layer's takes over:
+    // it goes on hearing every press (and, full by then, stays full).
+    pm->onPressed.AddListener([this] { OnPressed(); }, this);
+    if (engine::SceneObject* presser = pm->presserNew.GetLive()) {
+        _hitSound = presser->Get<engine::AudioSource>();
+    }
+}
+
+void GlassMesh::Disappear() {
+    engine::Transform& t = transform();
+    const engine::Vec3 at = t.position();
+    t.SetPosition({at.x, startY, at.z});
+    t.SetLocalScale(engine::Vec3(scaleFactor * kHiddenScale));
+    if (engine::SkinnedMeshRenderer* mesh = smr.GetLive()) {
+        mesh->SetBlendShapeWeight(0, 0);
+        mesh->SetEnabled(false);
+    }
+    // The filling takes no more paint from the sand until the next layer paints it again.
+    if (engine::PaintableTexture* painter = object().GetInChildren<engine::PaintableTexture>()) {
+        painter->SetEnabled(false);
+    }
+}
+
+void GlassMesh::Fill() {
+    engine::SkinnedMeshRenderer* mesh = smr.GetLive();
+    if (!mesh) {
+        return; // a filling without its mesh has nothing to grow
+    }
+    mesh->SetEnabled(true);
+    if (engine::AudioSource* hit = _hitSound.GetLive()) {
+        hit->Play();
+    }
+    if (VibrationOn()) {
+        platform::Haptics::Current().Medium();
+    }
+
+    // The crushing sound is heard only while a fill level is on its way up.
+    const float from = mesh->GetBlendShapeWeight(0);
+    const float to = engine::Clamp(from + kFillPerPress, 0.0f, 100.0f);
+    engine::TweenFloat(from, to, kFillSeconds,
+                       [this](float weight) {
+                           if (engine::SkinnedMeshRenderer* m = smr.GetLive()) {
+                               m->SetBlendShapeWeight(0, weight);
+                           }
+                           if (engine::AudioSource* smash = _smashSound.GetLive()) {
+                               smash->mute = false;
+                           }
+                       })
+        .SetLink(*this)
+        .OnComplete([this] {
+            if (engine::AudioSource* smash = _smashSound.GetLive()) {
+                smash->mute = true;
+            }
+        });
+
+    engine::Transform& t = transform();
+    if (engine::ApproxEqual(t.localScale(), engine::Vec3(scaleFactor))) {
+        return; // full size
+    }
+    ++crushAmount;
+    const float progress = static_cast<float>(crushAmount) * kGrowthPerStep;
+    engine::TweenScaleX(t, xScale.Evaluate(progress) * scaleFactor, kFillSeconds);
+    engine::TweenScaleY(t, yScale.Evaluate(progress) * scaleFactor, kFillSeconds);
+    engine::TweenScaleZ(t, zScale.Evaluate(progress) * scaleFactor, kFillSeconds);
+}
+
+void GlassMesh::OnPressed() {
+    Fill();
+}

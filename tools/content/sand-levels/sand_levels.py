@@ -1,0 +1,853 @@
+#!/usr/bin/env python3
+"""Writes the ten level templates of the sand-art scene (content/levels/level-1 ... level-10)
+and the assets they share: the sand piece (prefabs/smooth-cube), the three sand materials, the
+gradient skybox of the presentation mode, the physic material of the vessel walls and the
+materials of the vessels, pressers, knives and laser.
+
+Three kinds of level, by template number:
+
+    glass (1, 2, 5, 8)       pour sand pieces into a glass, press them in two layers, cut
+    one big sand (3, 6, 9)   drop three layers into a tray, crush each, cut the block
+    shattering (4, 7, 10)    press three standing layers, shatter them with a laser
+
+Every template is one root object "Level" carrying the PlayerManager. In a glass level the
+root is also the pouring spout (the pieces appear around its position), so it stands above the
+glass; in the other kinds it stands at the origin. Positions below are written in world units
+and made local to the root where they are placed.
+
+The camera rig of the scene stands at (0, 4, -20.64) looking down 5 degrees along +z with a
+45 degree field of view: at z = 0 it sees y from about -6.3 to 10.7 and x within about 4.8.
+The vessel sits in the lower-middle of that, the knife above it. The shattering stage stands
+at z = 10, where the camera goes to (0, 1.9, 1.3) once the laser is done; the one-big-sand
+stage at z = 6.
+
+    tools/content/sand-levels/sand_levels.py          rewrite the files
+    tools/content/sand-levels/sand_levels.py --check  exit 1 (listing them) when a file differs
+
+Only the standard library is used, so that the check runs wherever the tests run.
+"""
+
+import argparse
+import math
+import os
+import sys
+
+sys.dont_write_bytecode = True  # the check runs in the source tree; leave no caches there
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "trophy-room"))
+
+from knives import KNIFE_MATERIALS, KNIVES  # noqa: E402
+from shapes import box, cylinder, lathe, sphere, torus  # noqa: E402
+from trophies import TROPHIES  # noqa: E402
+from trophy_room import dumps, mat_path, tidy  # noqa: E402
+
+ROOT = os.path.normpath(os.path.join(HERE, "..", "..", ".."))
+CONTENT = os.path.join(ROOT, "content")
+
+GLASS, ONE_BIG, SHATTER = "glass", "one-big-sand", "shattering"
+KINDS = {1: GLASS, 2: GLASS, 3: ONE_BIG, 4: SHATTER, 5: GLASS, 6: ONE_BIG, 7: SHATTER,
+         8: GLASS, 9: ONE_BIG, 10: SHATTER}
+
+# Three saturated colours per level, far apart in hue and lightness.
+PALETTES = {
+    1: ["#F2545B", "#F7C548", "#3C91E6"],   # coral, sunflower, cobalt
+    2: ["#2EC4B6", "#8E5DF5", "#A7D129"],   # turquoise, violet, lime
+    3: ["#FF5D8F", "#FFB627", "#0F8B8D"],   # pink, amber, deep teal
+    4: ["#E63946", "#A7D129", "#5A4FCF"],   # tomato, lime, indigo
+    5: ["#F77F00", "#4CC9F0", "#B5179E"],   # orange, sky, magenta
+    6: ["#8E5DF5", "#F7C548", "#2A9D8F"],   # violet, sunflower, jade
+    7: ["#3C91E6", "#F2545B", "#A7D129"],   # cobalt, coral, lime
+    8: ["#2EC4B6", "#F28C28", "#9B2C7A"],   # turquoise, tangerine, plum
+    9: ["#D62246", "#4CC9F0", "#F2B632"],   # crimson, aqua, gold
+    10: ["#6A4CE0", "#F77F00", "#2FBF71"],  # purple, orange, emerald
+}
+REQUIRED = {1: [0, 1, 2], 2: [1, 2, 0], 3: [2, 0, 1], 4: [2, 1, 0], 5: [0, 2, 1],
+            6: [1, 0, 2], 7: [0, 1, 2], 8: [2, 0, 1], 9: [1, 2, 0], 10: [2, 1, 0]}
+KNIFE = {n: (n - 1) % 6 for n in range(1, 11)}
+POUR = {1: [36, 40], 2: [30, 34], 5: [44, 48], 8: [52, 56]}
+# Trophies with a sprite of their own shape; the rest show the trophy cup.
+SPRITES = {3: "sprites/heart", 7: "sprites/star"}
+
+# ---- colours ---------------------------------------------------------------------------------
+
+
+def rgb(hex_color):
+    h = hex_color.lstrip("#")
+    return [int(h[i:i + 2], 16) / 255.0 for i in (0, 2, 4)]
+
+
+def shade(hex_color, k, alpha=1.0):
+    return [round(c * k, 4) for c in rgb(hex_color)] + [alpha]
+
+
+def lighten(hex_color, k):
+    return [round(c + (1 - c) * k, 4) for c in rgb(hex_color)] + [1.0]
+
+
+def substance(hex_color):
+    return {"initialBaseColor": shade(hex_color, 1.0),
+            "initialAmbientColor": shade(hex_color, 0.55),
+            "pressedInitialBaseColor": shade(hex_color, 0.92),
+            "pressedInitialAmbientColor": shade(hex_color, 0.6),
+            "pressedFinalAmbientColor": shade(hex_color, 0.42)}
+
+
+# ---- shared assets ---------------------------------------------------------------------------
+
+
+def material(shader, props, transparent=False):
+    m = {"kind": "material", "shader": shader}
+    if transparent:
+        m["transparent"] = True
+    m["properties"] = props
+    return m
+
+
+def sand(base="#FFFFFF", fin=1.0, occlusion=0.0, gloss=0.25, ambient=(0.55, 0.5, 0.45, 1)):
+    return material("sand", {"_BaseColor": base, "_AmbientColor": list(ambient), "_Color": "#FFFFFF",
+                             "_FinLength": fin, "_Occlusion": occlusion, "_Glossiness": gloss})
+
+
+def lit(color, gloss):
+    return material("lit", {"_Color": color, "_Glossiness": gloss})
+
+
+def shared_assets():
+    out = {
+        # Later pieces of a layer are packed under the earlier ones' weight: a little less loose.
+        "materials/sand-material-0": sand(fin=1.0, occlusion=0.0),
+        "materials/sand-material-1": sand(fin=0.85, occlusion=0.08),
+        "materials/sand-material-2": sand(fin=0.7, occlusion=0.16),
+        "custom-skybox-material": material("skybox-gradient",
+                                           {"_Color1": "#FFE3C9", "_Color2": "#CDB8F0"}),
+        "sand-cube": {"kind": "physic-material", "friction": 0.5, "bounciness": 0},
+        "materials/level-glass": material("glass", {"_Color": [0.85, 0.93, 1, 0.16],
+                                                    "_Glossiness": 0.9}, transparent=True),
+        "materials/level-glass-rose": material("glass", {"_Color": [1, 0.88, 0.93, 0.2],
+                                                         "_Glossiness": 0.9}, transparent=True),
+        "materials/level-wood": lit("#E2B48A", 0.15),
+        "materials/level-wood-dark": lit("#B07A4F", 0.15),
+        "materials/level-ceramic": lit("#F6EEE6", 0.5),
+        "materials/level-metal": lit("#C9CDD8", 0.7),
+        "materials/level-metal-dark": lit("#6B7080", 0.5),
+        # Painted sand: the paintable texture on it carries the colours.
+        "materials/level-sand-painted": sand(fin=0.35, occlusion=0.1),
+        "materials/level-sand-loose": sand(fin=1.0),
+        "materials/level-laser": material("unlit", {"_Color": "#FF3355"}),
+        "materials/level-laser-glow": material("transparent", {"_Color": [1, 0.35, 0.45, 0.35]},
+                                               transparent=True),
+    }
+    for i in range(3):
+        out["materials/shattered-object-%d" % i] = lit("#FFFFFF", 0.35)
+    for name, color, gloss in KNIFE_MATERIALS:
+        out["materials/" + name] = lit(color, gloss)
+    out["prefabs/smooth-cube"] = smooth_cube()
+    out["prefabs/knife"] = knife_prefab()
+    return out
+
+
+def smooth_cube():
+    size = 0.55
+    return {
+        "name": "SmoothCube",
+        "components": [
+            {"type": "MeshFilter", "mesh": {"primitive": "rounded_box", "size": [size] * 3,
+                                            "radius": 0.14, "segments": 2}},
+            {"type": "MeshRenderer", "materials": ["materials/sand-material-0"]},
+            {"type": "BoxCollider", "size": [size] * 3, "material": "sand-cube"},
+            {"type": "RigidBody", "mass": 0.2, "drag": 0.5, "angularDrag": 0.5},
+            {"type": "PaintSphere", "radius": 0.45, "color": "#FFFFFF", "hardness": 0.6},
+        ],
+    }
+
+
+# ---- object helpers --------------------------------------------------------------------------
+
+
+class Placer:
+    """Turns world positions into positions local to an unrotated, unscaled parent."""
+
+    def __init__(self, origin=(0, 0, 0)):
+        self.origin = origin
+
+    def __call__(self, world):
+        return [world[i] - self.origin[i] for i in range(3)]
+
+    def child(self, world):
+        return Placer(world)
+
+
+def obj(name, position=None, components=None, children=None, oid=None, active=True,
+        rotation=None, scale=None, tag=None, layer=None):
+    o = {}
+    if oid:
+        o["id"] = oid
+    o["name"] = name
+    if tag:
+        o["tag"] = tag
+    if layer is not None:
+        o["layer"] = layer
+    if not active:
+        o["active"] = False
+    t = {}
+    if position is not None and any(abs(v) > 1e-9 for v in position):
+        t["position"] = list(position)
+    if rotation:
+        t["rotation"] = list(rotation)
+    if scale is not None:
+        t["scale"] = scale
+    if t:
+        o["transform"] = t
+    if components:
+        o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def mesh(m, materials, renderer_enabled=True):
+    renderer = {"type": "MeshRenderer", "materials": list(materials)}
+    if not renderer_enabled:
+        renderer["enabled"] = False
+    return [{"type": "MeshFilter", "mesh": m}, renderer]
+
+
+def composite(parts):
+    return {"primitive": "composite", "parts": parts}
+
+
+def audio(clip=None, loop=False, play=False, mute=False, volume=1.0):
+    a = {"type": "AudioSource"}
+    if clip:
+        a["clip"] = clip
+    if loop:
+        a["loop"] = True
+    a["playOnAwake"] = play
+    if mute:
+        a["mute"] = True
+    if volume != 1.0:
+        a["volume"] = volume
+    return a
+
+
+def paintable(fill="#F3E6D3", size=256):
+    return {"type": "PaintableTexture", "width": size, "height": size, "fillColor": fill}
+
+
+# ---- the knife -------------------------------------------------------------------------------
+
+
+def knife_prefab():
+    """The knife: its object carries the knife sound; child 0 is the blade that moves, which
+    is also the knife holder (the cut sound) with the two groups of the six models. The level
+    shows one model of one group when it first runs."""
+    def group(name, active):
+        models = []
+        for make in KNIVES:
+            model_name, parts = make()
+            # Drawn along x with the handle at +x; turned so the blade lies in the y-z plane,
+            # handle toward the camera.
+            models.append(obj(model_name, rotation=[0, 90, 0], active=False,
+                              components=mesh(composite(parts),
+                                              ["materials/" + m[0] for m in KNIFE_MATERIALS])))
+        return obj(name, active=active, children=models)
+
+    blade = obj("Blade", oid="blade",
+                components=[audio("sounds/cut"),
+                            {"type": "BoxCollider", "isTrigger": True, "center": [0, 0.3, 0],
+                             "size": [0.2, 0.6, 3.4]}],
+                children=[group("GroupA", True), group("GroupB", False)])
+    return obj("Knife", oid="knife",
+               components=[audio("sounds/knife-swell-loop", loop=True, play=True, mute=True,
+                                 volume=0),
+                           {"type": "RigidBody", "isKinematic": True, "useGravity": False}],
+               children=[blade])
+
+
+def knife(place, world, scale=1.0):
+    # Turned a little about y so that the camera, which looks along the cut plane, sees the
+    # blade's side.
+    k = {"template": "prefabs/knife", "name": "Knife", "id": "knife",
+         "transform": {"position": place(world), "rotation": [0, -25, 0]}}
+    if scale != 1.0:
+        k["transform"]["scale"] = scale
+    return k
+
+
+KNIFE_HOLDER = "/Level/Knife/Blade"
+
+
+# ---- the cutting set -------------------------------------------------------------------------
+
+
+def trophy(number, name="FinalObject", oid="finalObject", materials=None, position=None,
+           scale=2.0, active=False):
+    tname, mats, parts = TROPHIES[number - 1]()
+    mats = materials(mats) if materials else [mat_path(m) for m in mats]
+    return obj(name, position, oid=oid, active=active, scale=scale,
+               components=mesh(composite(parts), mats))
+
+
+def cut_set(place, number, block, center, width, cuts, cut_y, start_x=0.0, active=False,
+            trophy_scale=2.0, trophy_id="finalObject"):
+    """The objects of the cutting stage. The knife always cuts at world x = 0; before cut k
+    the block stands at the x of cut point k, so that a slice of one step stands past the
+    plane. `center` is the block's centre at its first cut; `block` (or None) is the block
+    that is cut, placed there."""
+    step = width * 0.8 / cuts
+    xs = [-width / 2 + step * (k + 1) for k in range(cuts)]
+    cx, cy, cz = center
+    set_place = place.child((start_x, 0, 0))
+    final_world = (start_x + xs[0], 0, cz)
+    final_place = set_place.child(final_world)
+    finals = [obj("CameraCutTarget", final_place((start_x + xs[0], cy, cz)), oid="cameraCutTarget")]
+    if block:
+        finals.append(block(final_place((start_x + xs[0], cy, cz))))
+    finals.append(trophy(number, oid=trophy_id, scale=trophy_scale,
+                         position=final_place((start_x + xs[0], cy - 0.4 * trophy_scale, cz))))
+    points = [obj("Cut %d" % (k + 1), set_place.child((start_x, 0, 0))((start_x + x, cut_y, cz)))
+              for k, x in enumerate(xs)]
+    children = [
+        obj("FinalObjects", set_place(final_world), oid="finalObjects", children=finals),
+        obj("CutPoints", oid="cutPoints", children=points),
+        obj("LastCutPos", set_place((start_x, cut_y, cz)), oid="lastCutPos",
+            components=[{"type": "BoxCollider", "isTrigger": True, "size": [0.6, 0.1, 4.5]}]),
+        obj("SliceRayPoint", set_place((start_x + step / 2, cut_y - 3, cz)), oid="sliceRayPoint"),
+        obj("RealCameraTarget", set_place((start_x, cy, cz)), oid="realCameraTarget"),
+    ]
+    return obj("CutObjects", place((start_x, 0, 0)), oid="cutObjects", active=active,
+               children=children)
+
+
+# ---- glass levels ----------------------------------------------------------------------------
+
+G_RADIUS = 2.0            # the walls' ring radius
+G_BASE = (0.0, -0.5, 0.0)  # the vessel's floor
+G_LAYER = 1.4             # height of one pressed layer
+G_SPOUT = (0.0, 5.2, 0.0)
+G_BLOCK_H = 2 * G_LAYER + 0.2
+G_BLOCK_R = 1.9
+
+
+def glass_cup():
+    # Thin walls standing on the floor, the upper part flaring out like the collider funnel.
+    lean = math.radians(20)
+    top = (G_RADIUS + 0.08 + 2 * math.sin(lean), 3 + 2 * math.cos(lean))
+    inner_top = (top[0] - 0.07, top[1])
+    profile = [(0, -0.06), (G_RADIUS + 0.08, -0.06), (G_RADIUS + 0.08, 3.0), top, inner_top,
+               (G_RADIUS + 0.01, 3.02), (G_RADIUS + 0.01, 0.02), (0, 0.02)]
+    return lathe(profile, segments=40, smooth=30)["mesh"]
+
+
+def filling(i, place, base_y):
+    """The pressed sand of one layer: flat at rest; blend shape 0 raises it to the full layer."""
+    rest_h = 0.1
+    full = G_LAYER
+    k = full / rest_h
+    curve = [[0, 0.05], [0.35, 0.62], [0.7, 0.93], [1.05, 1]]
+    comps = [
+        {"type": "SkinnedMeshRenderer", "enabled": False,
+         "mesh": {"primitive": "cylinder", "radius": G_RADIUS - 0.07, "height": rest_h,
+                  "segments": 40,
+                  "blend_shapes": [{"name": "fill", "scale": [1, k, 1],
+                                    "offset": [0, full / 2 - rest_h / 2, 0]}]},
+         "materials": ["materials/level-sand-painted"], "blendShapeWeights": [0]},
+        paintable(),
+        {"type": "GlassMesh", "xScale": curve, "yScale": curve, "zScale": curve},
+    ]
+    if i == 0:
+        comps.append(audio("sounds/crushing-loop", loop=True, play=True, mute=True))
+    else:
+        comps[2]["enabled"] = False  # starts when its layer begins
+    return obj("Filling%d" % i, place((0, base_y + rest_h / 2, 0)), oid="filling%d" % i,
+               components=comps)
+
+
+def dissolve(i, place, top_y):
+    """The loose heap of a layer's pieces, settling as the presses go on."""
+    anim = {"type": "Animator", "defaultState": "Dissolve", "speed": 0,
+            "states": [{"name": "Dissolve", "loop": False, "tracks": [
+                {"target": "Heap", "property": "scale.y", "keys": [[0, 1], [1.65, 0.05]]},
+                {"target": "Heap", "property": "material._FinLength",
+                 "keys": [[0, 1], [1.65, 0.3]]}]}]}
+    heap = obj("Heap", components=mesh({"primitive": "sphere", "radius": 1, "segments": 28,
+                                        "rings": 10}, ["materials/level-sand-loose"]),
+               scale=[1.8, 0.35, 1.8])
+    return obj("Dissolve%d" % i, place((0, top_y, 0)), oid="dissolve%d" % i, active=False,
+               components=[anim], children=[heap])
+
+
+def glass_level(n):
+    root = Placer(G_SPOUT)
+    vessel_place = root.child(G_BASE)
+    inside = vessel_place.child(G_BASE)
+    bx, by, bz = G_BASE
+    floor_y = [by + 0.2, by + 0.2 + G_LAYER]
+    vessel_children = [
+        obj("GlassCup", components=mesh(glass_cup(), ["materials/level-glass"])),
+        obj("Fillings", children=[filling(i, inside, floor_y[i]) for i in range(2)]),
+        obj("Floor0", oid="floor0",
+            components=[{"type": "BoxCollider", "center": [0, 0.1, 0],
+                         "size": [2 * G_RADIUS - 0.1, 0.2, 2 * G_RADIUS - 0.1]}]),
+        obj("Floor1", inside((0, floor_y[1] - 0.1, 0)), oid="floor1",
+            components=[{"type": "BoxCollider", "enabled": False,
+                         "size": [2 * G_RADIUS - 0.1, 0.2, 2 * G_RADIUS - 0.1]}]),
+        dissolve(0, inside, floor_y[0] + G_LAYER * 0.8),
+        dissolve(1, inside, floor_y[1] + G_LAYER * 0.8),
+        obj("InsidePaint0", inside((0, floor_y[0] + G_LAYER / 2, 0)), oid="insidePaint0",
+            components=mesh({"primitive": "box", "size": [3.2, G_LAYER, 3.2]},
+                            ["materials/level-sand-painted"], renderer_enabled=False) +
+            [paintable()]),
+        obj("InsidePaint1", inside((0, floor_y[1] + G_LAYER / 2, 0)), oid="insidePaint1",
+            components=mesh({"primitive": "box", "size": [3.2, G_LAYER, 3.2]},
+                            ["materials/level-sand-painted"], renderer_enabled=False) +
+            [paintable()]),
+        obj("PaintedBlock", inside((0, by + 0.1 + G_BLOCK_H / 2, 0)), oid="paintedBlock",
+            components=block_components(renderer_enabled=False, sliceable=False)),
+        obj("DefaultPainter", inside((0, by + 1.2, -8)), oid="defaultPainter", active=False,
+            components=[{"type": "PaintSphere", "radius": 1.1, "color": "#FFFFFF",
+                         "hardness": 0.8}]),
+    ]
+    vessel = obj("Vessel", root(G_BASE), oid="vessel",
+                 components=[{"type": "ColliderAligner", "radius": G_RADIUS, "segmentSize": 0.35}],
+                 children=vessel_children)
+    presser_top = 11.0
+    pivot_place = root.child((0, presser_top, 0))
+    presser = obj("PresserPivot", root((0, presser_top, 0)), children=[
+        obj("Presser", pivot_place((0.7, presser_top, 0)), oid="presserNew",
+            components=mesh(composite([
+                cylinder(1.15, 0.45, (0, 0.225, 0), 0, segments=36),
+                cylinder(1.0, 0.12, (0, 0.51, 0), 1, segments=36),
+                cylinder(0.16, 9, (0, 5.0, 0), 1, segments=16)]),
+                ["materials/level-metal", "materials/level-metal-dark"]) +
+            [audio("sounds/press")])])
+    pulse = obj("PulseEffect", root((0, by + 1.8, 0)), oid="pulseEffect",
+                components=[{"type": "ParticleSystem", "preset": "dust", "playOnAwake": False,
+                             "looping": False}])
+
+    def final_block(position):
+        return obj("FinalBlock", position, oid="finalBlock", active=False, tag="Cut",
+                   components=block_components(renderer_enabled=True, sliceable=True))
+
+    cut_y = by + 0.15
+    cuts = obj_cut_count(n)
+    cutting = cut_set(root, n, final_block, (0, cut_y - 0.05 + G_BLOCK_H / 2, 0),
+                      2 * G_BLOCK_R, cuts, cut_y, trophy_scale=1.9)
+    pm = common_fields(n)
+    pm.update({
+        "isOneBigSand": False,
+        "defaultPainterHeight": G_LAYER,
+        "paintedSliceableMeshFinalScale": [1, 1, 1],
+        "katanaClampValue": by + G_BLOCK_H + 2.2,
+        "paintedSliceableMesh": "#paintedBlock",
+        "finalPaintedSliceableMesh": "#finalBlock",
+        "defaultPainter": "#defaultPainter",
+        "insidePaintHelper": "#insidePaint0",
+        "insidePaintHelper2": "#insidePaint1",
+        "presserNew": "#presserNew",
+        "pulseEffect": "#pulseEffect",
+        "requiredPourAmounts": POUR[n],
+        # The presser first comes down to 1 above the top of the layer's loose pieces.
+        "pressPointsY": [floor_y[0] + G_LAYER + 1.0, floor_y[1] + G_LAYER + 1.0],
+        "presserRadiuses": [0.7, 0.6],
+        "presserSensitivity": [1.3, 1.2],
+        "floorColliders": ["#floor0", "#floor1"],
+        "glassMeshes": ["#filling0", "#filling1"],
+        "glassMeshDissolveEffects": ["#dissolve0", "#dissolve1"],
+    })
+    knife_obj = knife(root, (0, 6.0, 0))
+    return level_root(G_SPOUT, pm, [vessel, presser, pulse, knife_obj, cutting])
+
+
+def obj_cut_count(n):
+    return 6 + n % 3  # 6 to 8 cuts
+
+
+def block_components(renderer_enabled, sliceable):
+    comps = mesh({"primitive": "cylinder", "radius": G_BLOCK_R, "height": G_BLOCK_H,
+                  "segments": 40}, ["materials/level-sand-painted"], renderer_enabled)
+    comps.append(paintable())
+    comps.append({"type": "BoxCollider", "size": [2 * G_BLOCK_R, G_BLOCK_H, 2 * G_BLOCK_R]})
+    if sliceable:
+        comps.append({"type": "Sliceable"})
+    return comps
+
+
+# ---- one-big-sand levels ---------------------------------------------------------------------
+
+B_Z = 6.0
+B_W, B_D = 5.0, 4.0
+# Each layer: bottom, top when landed, top when crushed (the presser starts each crush at
+# 3i + 2 and sinks 1.7 with it).
+B_LAYERS = [(-1.75, 2.0, 0.3), (0.3, 5.0, 3.3), (3.3, 8.0, 6.3)]
+B_FALL = 12.0
+
+
+def tray_variants(place, z, inner_w, inner_d, floor_y, height):
+    """The vessel's three looks; the level shows one of them."""
+    y = floor_y + height / 2
+    w, d = inner_w + 0.25, inner_d + 0.25
+
+    def panels(wall, front_share):
+        out = []
+        for name, size, pos in (
+                ("Left", (wall, height, d + 2 * wall), (-(w + wall) / 2, 0, 0)),
+                ("Right", (wall, height, d + 2 * wall), ((w + wall) / 2, 0, 0)),
+                ("Back", (w, height, wall), (0, 0, (d + wall) / 2)),
+                ("Front", (w, height * front_share, wall),
+                 (0, -height * (1 - front_share) / 2, -(d + wall) / 2)),
+                ("Bottom", (w + 2 * wall, wall, d + 2 * wall), (0, -(height + wall) / 2, 0))):
+            out.append(box(size, pos, 0 if name != "Bottom" else 1, radius=min(0.05, wall / 3)))
+        return composite(out)
+
+    glass = obj("GlassTray", place((0, y, z)), active=False,
+                components=mesh(panels(0.08, 1.0), ["materials/level-glass",
+                                                    "materials/level-glass"]))
+    wood = obj("WoodCrate", place((0, y, z)), active=False,
+               components=mesh(panels(0.22, 0.35), ["materials/level-wood",
+                                                    "materials/level-wood-dark"]))
+    # A round tub, squeezed front to back to hold the block.
+    rose = obj("RoseGlass", place((0, y - 0.1, z)), active=False, scale=[1, 1, 0.82],
+               components=mesh({"primitive": "cylinder", "radius": math.hypot(w, d * 1.22) / 2 + 0.05,
+                                "height": height + 0.2, "segments": 48, "open_top": True,
+                                "wall": 0.08}, ["materials/level-glass-rose"]))
+    return [glass, wood, rose]
+
+
+def skinned_layer(i, place):
+    b, tl, tc = B_LAYERS[i]
+    h, hc = tl - b, tc - b
+    centre = (b + tl) / 2
+    rest = [B_W * 0.9, h * 0.8, B_D * 0.9]
+    m = {"primitive": "rounded_box", "size": rest, "radius": 0.3, "segments": 2,
+         "blend_shapes": [
+             {"name": "landed", "scale": [1 / 0.9, 1 / 0.8, 1 / 0.9]},
+             {"name": "crushed", "scale": [1 / 0.9, hc / (h * 0.8), 1 / 0.9],
+              "offset": [0, -(h - hc) / 2, 0]}]}
+    return obj("Layer%d" % i, place((0, centre + B_FALL, B_Z)), oid="layer%d" % i, scale=0.85,
+               components=[
+                   {"type": "SkinnedMeshRenderer", "mesh": m,
+                    "materials": ["materials/level-sand-loose"], "blendShapeWeights": [0, 0]},
+                   audio(),
+                   {"type": "FlagPart", "targetScale": [1, 1, 1], "destY": centre,
+                    "CrushSound": "sounds/crush", "FallSound": "sounds/fall"}])
+
+
+def one_big_level(n):
+    place = Placer()
+    bottom, top = B_LAYERS[0][0], B_LAYERS[2][2]
+    block_h = top - bottom
+    kap = obj("Kap", oid="kap",
+              children=tray_variants(place, B_Z, B_W, B_D, bottom, 7.0))
+    layers_place = place
+    block = obj("OneBigBlock", place((0, (bottom + top) / 2, B_Z)), oid="oneBig",
+                components=mesh({"primitive": "rounded_box", "size": [B_W, block_h, B_D],
+                                 "radius": 0.2, "segments": 2},
+                                ["materials/level-sand-painted"], renderer_enabled=False) +
+                [paintable(size=512), {"type": "BoxCollider", "size": [B_W, block_h, B_D]},
+                 {"type": "Sliceable"}],
+                tag="Cut")
+    inside = obj("InsidePaint", place((0, (bottom + top) / 2, B_Z)), oid="insidePaint",
+                 components=mesh({"primitive": "box", "size": [B_W - 0.4, block_h - 0.4, B_D - 0.4]},
+                                 ["materials/level-sand-painted"], renderer_enabled=False) +
+                 [paintable()])
+    layers = obj("Layers", children=[skinned_layer(i, layers_place) for i in range(3)] +
+                 [block, inside, unused_filling(place, (0, bottom, B_Z))])
+    # Three painters, one per layer band, pass along z through the block and back. The outer
+    # two are large spheres far above and below, so that their edge crosses the block flat.
+    sweep_z = B_Z + 15
+    bands = [(B_LAYERS[0][2] - 8.0, 8.0), ((B_LAYERS[1][0] + B_LAYERS[1][2]) / 2, 1.4),
+             (B_LAYERS[2][0] + 8.0, 8.0)]
+    painters_place = place.child((0, 0, sweep_z))
+    painters = obj("DefaultPainters", place((0, 0, sweep_z)), oid="defaultPaintersOneBig",
+                   children=[obj("Painter%d" % i, painters_place((0, y, sweep_z)),
+                                 components=[{"type": "PaintSphere", "radius": r,
+                                              "color": "#FFFFFF", "hardness": 0.9}])
+                             for i, (y, r) in enumerate(bands)])
+    presser = obj("Presser", place((0, 23, B_Z)), oid="presser",
+                  components=mesh(composite([
+                      box((B_W + 0.1, 0.9, B_D + 0.1), (0, 0.45, 0), 0, radius=0.2),
+                      box((B_W - 0.6, 0.3, B_D - 0.6), (0, 1.05, 0), 1, radius=0.1),
+                      cylinder(0.25, 12, (0, 7.2, 0), 2, segments=16)]),
+                      ["materials/level-wood", "materials/level-wood-dark",
+                       "materials/level-metal-dark"]) + [audio("sounds/press")])
+    scale = 0.6
+    cut_y = 0.05
+    centre_y = cut_y - 0.05 + block_h * scale / 2
+    cutting = cut_set(place, n, None, (0, centre_y, B_Z), B_W * scale, 6, cut_y, start_x=20,
+                      trophy_scale=2.4)
+    pm = common_fields(n)
+    pm.update({
+        "isOneBigSand": True,
+        "oneBigSliceableFinalScale": [scale] * 3,
+        "oneBigSliceable": "#oneBig",
+        "defaultPaintersOneBig": "#defaultPaintersOneBig",
+        "insidePaintHelper": "#insidePaint",
+        "flagParts": ["#layer0", "#layer1", "#layer2"],
+        "presser": "#presser",
+        "kap": "#kap",
+        "glassMeshes": ["#unusedFilling"],
+    })
+    knife_obj = knife(place, (0, 8.6, B_Z), scale=1.25)
+    return level_root((0, 0, 0), pm, [kap, layers, painters, presser, knife_obj, cutting])
+
+
+def unused_filling(place, world):
+    """Every kind of level names a vessel filling; this kind pours nothing, so it stays off."""
+    return obj("UnusedFilling", place(world), oid="unusedFilling", active=False,
+               components=[{"type": "SkinnedMeshRenderer", "enabled": False,
+                            "mesh": {"primitive": "cylinder", "radius": 0.5, "height": 0.1,
+                                     "blend_shapes": [{"name": "fill", "scale": [1, 10, 1]}]},
+                            "materials": ["materials/level-sand-painted"]},
+                           paintable(size=16), {"type": "GlassMesh"}])
+
+
+# ---- shattering levels -----------------------------------------------------------------------
+
+S_Z = 10.0
+S_W, S_D = 5.0, 4.0
+S_STEP = 2.4  # the presser's step per layer
+
+
+def s_layer_span(i):
+    """Layer i stands from 2.4 i - 1.75 to 2.4 i + 0.65 (the presser's first stop)."""
+    return S_STEP * i - 1.75, S_STEP * i + 0.65
+
+
+def s_pressed_span(i):
+    """Pressed flat, it lies under the presser's second stop."""
+    return S_STEP * i - 1.75, S_STEP * i - 0.35
+
+
+def layer_material(n, i):
+    return "materials/level-%d-layer-%d" % (n, i)
+
+
+def plain_layer(n, i, place):
+    lo, hi = s_layer_span(i)
+    origin_y = S_STEP * i - 0.96
+    centre = (lo + hi) / 2 - origin_y
+    return obj("Layer%d" % i, place((0, origin_y, S_Z)), oid="layer%d" % i,
+               components=mesh(composite([box((S_W, hi - lo, S_D), (0, centre, 0), radius=0.18)]),
+                               [layer_material(n, i)]) +
+               [audio(), {"type": "FlagPart", "pressedSubstance": "#pressed%d" % i,
+                          "pressedMeshRenderer": "#pressed%d" % i,
+                          "CrushSound": "sounds/crush", "FallSound": "sounds/fall"}])
+
+
+def pressed_substance(n, i, place):
+    # The press moves it to (0, 2.4 i - 1.5, 10) and scales it to (1.35, 0.75, 0.6): its mesh
+    # is sized so that it then fills the pressed span across the whole vessel.
+    lo, hi = s_pressed_span(i)
+    final_y = S_STEP * i - 1.5
+    sx, sy, sz = 1.35, 0.75, 0.6
+    size = [S_W / sx, (hi - lo) / sy, S_D / sz]
+    centre = ((lo + hi) / 2 - final_y) / sy
+    return obj("Pressed%d" % i, place((0, final_y + 1.0, S_Z)), oid="pressed%d" % i, active=False,
+               components=mesh(composite([box(size, (0, centre, 0), radius=0.1)]),
+                               [layer_material(n, i)]))
+
+
+def hash01(*values):
+    """A fixed pseudo-random number in [0, 1) from integers, the same on every run."""
+    h = 2166136261
+    for v in values:
+        h = ((h ^ (v & 0xFFFFFFFF)) * 16777619) & 0xFFFFFFFF
+    h ^= h >> 13
+    h = (h * 1274126177) & 0xFFFFFFFF
+    return (h & 0xFFFFFF) / float(0x1000000)
+
+
+def fractured_group(n, i, place):
+    lo, hi = s_pressed_span(i)
+    nx, nz = 4, 3
+    sx, sz = S_W / nx, S_D / nz
+    pieces = []
+    group_place = place.child((0, 0, S_Z))
+    for ix in range(nx):
+        for iz in range(nz):
+            x = -S_W / 2 + sx * (ix + 0.5)
+            z = S_Z - S_D / 2 + sz * (iz + 0.5)
+            j = hash01(n, i, ix, iz)
+            size = [sx - 0.06 - 0.1 * j, hi - lo - 0.05 - 0.12 * hash01(i, ix, iz, n), sz - 0.08]
+            pieces.append(obj("Piece %d" % (ix * nz + iz), group_place((x, (lo + hi) / 2, z)),
+                              tag="FracturedSubstance",
+                              rotation=[0, round((j - 0.5) * 8, 2), 0],
+                              components=mesh({"primitive": "rounded_box", "size": size,
+                                               "radius": 0.08, "segments": 1},
+                                              [layer_material(n, i)]) +
+                              [{"type": "BoxCollider", "isTrigger": True, "size": size},
+                               {"type": "RigidBody", "isKinematic": True, "mass": 0.5}]))
+    return obj("Fractured%d" % i, active=False, children=pieces)
+
+
+def shattering_level(n):
+    place = Placer()
+    floor_y = s_layer_span(0)[0]
+    kap = obj("Kap", oid="kap", children=tray_variants(place, S_Z, S_W, S_D, floor_y, 7.6))
+    layers = obj("Layers", children=[plain_layer(n, i, place) for i in range(3)] +
+                 [pressed_substance(n, i, place) for i in range(3)] +
+                 [unused_filling(place, (0, floor_y, S_Z))])
+    centre_y = (s_pressed_span(0)[0] + s_pressed_span(2)[1]) / 2
+    frac_place = place.child((0, 0, S_Z))
+    shatter_place = frac_place.child((0, centre_y, S_Z))
+    object_bottom = -0.6
+    shatter = obj("ShatterGroup", frac_place((0, centre_y, S_Z)), active=False, children=[
+        obj("Core", components=mesh({"primitive": "rounded_box", "size": [3.4, 4.6, 2.6],
+                                     "radius": 0.3}, [layer_material(n, 1)])),
+        trophy(n, name="RevealedObject", oid="finalObject",
+               position=shatter_place((0, object_bottom, S_Z)), scale=3.0, active=True,
+               materials=lambda mats: ["materials/shattered-object-%d" % j if j < 3
+                                       else mat_path(m) for j, m in enumerate(mats)])])
+    fractured = obj("FracturedSubstance", place((0, 0, S_Z)), oid="fracturedSubstance",
+                    children=[fractured_group(n, i, place) for i in range(3)] + [shatter])
+    presser = obj("Presser", place((0, 23, S_Z)), oid="presser",
+                  components=mesh(composite([
+                      box((S_W + 0.2, 0.8, S_D + 0.2), (0, 0.4, 0), 0, radius=0.15),
+                      cylinder(0.3, 14, (0, 7.8, 0), 1, segments=16)]),
+                      ["materials/level-metal", "materials/level-metal-dark"]) +
+                  [audio("sounds/press")])
+    # The laser zigzags down through the block, front to back and side to side.
+    path = [[-3.2, 5.2, S_Z - 1.0], [3.2, 4.2, S_Z + 0.6], [-3.2, 2.8, S_Z - 0.6],
+            [3.2, 1.4, S_Z + 0.8], [-3.2, 0.0, S_Z - 0.4], [3.2, -1.2, S_Z]]
+    laser_path = obj("LaserPath", oid="laserPath",
+                     components=[{"type": "Spline", "mode": "catmull_rom", "points": path}])
+    laser = obj("Laser", place(path[0]), oid="laser", active=False,
+                components=[{"type": "SplineFollower", "spline": "#laserPath", "speed": 3.5,
+                             "orient": True},
+                            {"type": "SphereCollider", "isTrigger": True, "radius": 0.7},
+                            {"type": "RigidBody", "isKinematic": True, "useGravity": False}],
+                children=[
+                    obj("Beam", components=mesh({"primitive": "cylinder", "radius": 0.05,
+                                                 "height": 14}, ["materials/level-laser"]),
+                        position=[0, 7, 0]),
+                    obj("Spot", components=mesh({"primitive": "sphere", "radius": 0.22},
+                                                ["materials/level-laser"])),
+                    obj("Glow", components=mesh({"primitive": "sphere", "radius": 0.5},
+                                                ["materials/level-laser-glow"]))])
+    gems = [("Gem", {"primitive": "sphere", "radius": 0.35}, (-1.7, -0.9, S_Z - 1.6)),
+            ("Block", {"primitive": "rounded_box", "size": [0.6, 0.6, 0.6], "radius": 0.12},
+             (0, -1.1, S_Z - 2.0)),
+            ("Ring", {"primitive": "torus", "radius": 0.3, "tube": 0.12}, (1.7, -0.9, S_Z - 1.6))]
+    drag_place = place
+    draggables = obj("DraggableObjects", oid="draggableObjects", active=False, children=[
+        obj(name, drag_place(pos), rotation=[90, 0, 0] if name == "Ring" else None,
+            components=mesh(m, ["materials/shattered-object-%d" % j]) +
+            [{"type": "BoxCollider", "size": [0.8, 0.8, 0.8]}])
+        for j, (name, m, pos) in enumerate(gems)])
+    ground = obj("Ground", place((0, floor_y - 0.3, S_Z)), tag="Ground",
+                 components=[{"type": "BoxCollider", "size": [40, 0.5, 40]}])
+    cut_y = 0.05
+    # A shattering level ends before any cutting; its cutting set stays out of the way.
+    cutting = cut_set(place, n, None, (0, 2.0, S_Z), 4.0, 6, cut_y, start_x=20, trophy_scale=2.4,
+                      trophy_id="cutTrophy")
+    pm = common_fields(n)
+    pm.update({
+        "isOneBigSand": False,
+        "flagParts": ["#layer0", "#layer1", "#layer2"],
+        "fracturedSubstance": "#fracturedSubstance",
+        "presser": "#presser",
+        "totalProcessAmount": 3,
+        "canBeProcessed": True,
+        "laser": "#laser",
+        "kap": "#kap",
+        "draggableObjects": "#draggableObjects",
+        "shatteredObjectMaterials": ["materials/shattered-object-%d" % j for j in range(3)],
+        "glassMeshes": ["#unusedFilling"],
+    })
+    knife_obj = knife(place, (0, 7.0, S_Z), scale=1.4)
+    return level_root((0, 0, 0), pm, [kap, layers, fractured, presser, laser_path, laser,
+                                      draggables, ground, knife_obj, cutting])
+
+
+def shattering_materials(n):
+    out = {}
+    for i, color in enumerate(PALETTES[n]):
+        out[layer_material(n, i)] = sand(base=color, ambient=shade(color, 0.55), fin=1.0)
+    return out
+
+
+# ---- the controller --------------------------------------------------------------------------
+
+
+def common_fields(n):
+    colors = PALETTES[n]
+    return {
+        "type": "PlayerManager",
+        "sliceRayPoint": "#sliceRayPoint",
+        "realCameraTarget": "#realCameraTarget",
+        "activeKnifeIndex": KNIFE[n],
+        "katanaAS": "#knife",
+        "katanaChildAS": KNIFE_HOLDER,
+        # The finished object floats in front of the camera, facing it.
+        "lastObjectPos": [0, -0.35, 5.5],
+        "lastObjectEuler": [0, 0, 0],
+        "lastCutPoint": "#lastCutPos",
+        "cutPoints": "#cutPoints",
+        "finalObject": "#finalObject",
+        "finalObjects": "#finalObjects",
+        "cutObjects": "#cutObjects",
+        "cameraCutTarget": "#cameraCutTarget",
+        "requiredColors": REQUIRED[n],
+        "colors": [c for c in colors],
+        "lastObjectColors": [lighten(c, 0.12) for c in colors],
+        "substances": [substance(c) for c in colors],
+        "finalObjectImage": SPRITES.get(n, "sprites/trophy"),
+    }
+
+
+def level_root(origin, pm, children):
+    return obj("Level", list(origin), oid="level", components=[pm], children=children)
+
+
+def level_file(n):
+    kind = KINDS[n]
+    if kind == GLASS:
+        return glass_level(n)
+    if kind == ONE_BIG:
+        return one_big_level(n)
+    return shattering_level(n)
+
+
+# ---- writing ---------------------------------------------------------------------------------
+
+
+def files():
+    out = shared_assets()
+    for n in range(1, 11):
+        out["levels/level-%d" % n] = level_file(n)
+        if KINDS[n] == SHATTER:
+            out.update(shattering_materials(n))
+    return {path: dumps(tidy(value)) + "\n" for path, value in out.items()}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--check", action="store_true", help="compare instead of writing")
+    parser.add_argument("--content-dir", default=CONTENT)
+    args = parser.parse_args()
+    stale = []
+    for path, text in files().items():
+        file = os.path.join(args.content_dir, path + ".json")
+        current = None
+        if os.path.exists(file):
+            with open(file, encoding="utf-8") as f:
+                current = f.read()
+        if current == text:
+            continue
+        if args.check:
+            stale.append(path)
+        else:
+            os.makedirs(os.path.dirname(file), exist_ok=True)
+            with open(file, "w", encoding="utf-8") as f:
+                f.write(text)
+    if stale:
+        print("sand_levels.py: out of date (run tools/content/sand-levels/sand_levels.py): " +
+              ", ".join(stale), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
