@@ -1,8 +1,11 @@
 #include "game/GameRegistration.h"
 
 #include "engine/core/ComponentType.h"
+#include "game/layers/Crusher.h"
+#include "game/layers/DraggableObject.h"
+#include "game/layers/FlagPart.h"
+#include "game/layers/LaserImpact.h"
 #include "game/level/ColliderAligner.h"
-#include "game/level/FlagPart.h"
 #include "game/level/GlassMesh.h"
 #include "game/level/PlayerManager.h"
 #include "game/shell/CameraManager.h"
@@ -22,6 +25,10 @@
 #include "game/ui/TutorialSample.h"
 #include "game/ui/UIManager.h"
 #include "game/runner/RunnerRegistration.h"
+#include "game/slicing/CubeSlicer.h"
+#include "game/slicing/CutManager.h"
+#include "game/slicing/Katana.h"
+#include "game/slicing/KatanaTest.h"
 #include "game/trophy_room/TrophyRoomRegistration.h"
 
 namespace game {
@@ -49,6 +56,14 @@ void RegisterGameComponents() {
     engine::RegisterComponent<GlassMesh>("GlassMesh");
     engine::RegisterComponent<ColliderAligner>("ColliderAligner");
     engine::RegisterComponent<FlagPart>("FlagPart");
+    engine::RegisterComponent<Crusher>("Crusher");
+    engine::RegisterComponent<LaserImpact>("LaserImpact");
+    // The level's own; the trophy room's is "TrophyDraggableObject".
+    engine::RegisterComponent<::DraggableObject>("DraggableObject");
+    engine::RegisterComponent<Katana>("Katana");
+    engine::RegisterComponent<KatanaTest>("KatanaTest");
+    engine::RegisterComponent<CutManager>("CutManager");
+    engine::RegisterComponent<CubeSlicer>("CubeSlicer");
     DragAndDrop::RegisterTrophyRoomComponents();
     runner::RegisterRunnerComponents();
 }

@@ -11,7 +11,7 @@
 #include "engine/ui/PointerTrigger.h"
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/Text.h"
-#include "game/level/FlagPart.h"
+#include "game/layers/FlagPart.h"
 #include "game/level/GlassMesh.h"
 #include "game/shell/CameraManager.h"
 #include "game/shell/GameManager.h"
@@ -406,7 +406,7 @@ void PlayerManager::OnPress() {
     if (!isShattering) {
         // The layer press of a shattering level; it ends at once unless a press is allowed
         // and layers remain, so every kind of level may start it.
-        engine::trace::Record("level_control", {{"call", "Press"}, {"canBeProcessed", canBeProcessed}});
+        StartRoutine(Press());
         return;
     }
     if (isShattered || !laser) {
@@ -473,31 +473,3 @@ void PlayerManager::EnterTrophyRoom() {
 }
 
 engine::Template* PlayerManager::smoothCube() const { return engine::LoadTemplate(kSandPiecePath); }
-
-// The stages behind these come with the pouring, pressing, crushing and shattering; until then
-// a control that reaches them records what it asked for, so a scripted run shows it arrived.
-void PlayerManager::ChooseColor(int colorIndex) {
-    engine::trace::Record("level_control", {{"call", "ChooseColor"}, {"color", colorIndex}});
-}
-
-void PlayerManager::StopPour() { engine::trace::Record("level_control", {{"call", "StopPour"}}); }
-
-void PlayerManager::ToggleSmashing(bool holding) {
-    engine::trace::Record("level_control", {{"call", "ToggleSmashing"}, {"holding", holding}});
-}
-
-void PlayerManager::CrushOneBig() { engine::trace::Record("level_control", {{"call", "CrushOneBig"}}); }
-
-void PlayerManager::ActivateOneBigCrushing() {
-    if (um && um->smashOneBigBG) {
-        um->smashOneBigBG->object().SetActive(true);
-    }
-}
-
-void PlayerManager::CompleteCrushingOneBig() {
-    engine::trace::Record("level_control", {{"call", "CompleteCrushingOneBig"}});
-}
-
-void PlayerManager::OnShatterCompleted(double /*percent*/) {
-    engine::trace::Record("level_control", {{"call", "OnShatterCompleted"}});
-}

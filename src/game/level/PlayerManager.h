@@ -158,18 +158,46 @@ public:
     /// The sand piece's template, loaded afresh each time it is asked for.
     engine::Template* smoothCube() const;
 
-    // The stages' entry points that the level's controls and its layers reach. The stages
-    // behind them come with the pouring, pressing, crushing, shattering and cutting; until
-    // then each records what it was asked for, so a scripted run shows the call arrived.
+    // ---- colour choice and pouring (PlayerManagerPour.cpp) ----------------------------------
     void ChooseColor(int colorIndex);
     void StopPour();
-    void ToggleSmashing(bool isHolding);
-    void CrushOneBig();
-    void ActivateOneBigCrushing();
-    void CompleteCrushingOneBig();
+    engine::Routine StartPour(int colorIndex);
+    void Pour(int sandIndex, int sandColorIndex);
+    engine::Routine ActivateSmashButton();
+    engine::Routine ActivatePourCD();
+    int GetMostPouredIndex() const;
+
+    // ---- pressing and smashing of a glass level (PlayerManagerPress.cpp) --------------------
+    void ToggleSmashing(bool _isHolding);
+    engine::Routine StartPressing();
+    engine::Routine PressNew();
+    void PrearrangeGlassMeshColor();
+    void CompleteSmashingStage();
+
+    // ---- layer pressing and laser shattering (layers/PlayerManagerShatter.cpp) --------------
+    engine::Routine Press();
+    engine::Routine FixSpline();
+    void FinishCurrentProcess();
     void OnShatterCompleted(double percent);
+
+    // ---- one-piece crushing (layers/PlayerManagerCrush.cpp) ---------------------------------
+    void ActivateOneBigCrushing();
+    void CrushOneBig();
+    void CompleteCrushingOneBig();
+
+    // ---- the cutting stage (slicing/PlayerManagerCut.cpp) -----------------------------------
+    void ShowTutorial();
+    void RearrangeKatana();
+    void ArrangeMainInsideMaterial();
 
 private:
     void Decorate();
     void ChooseKnife();
+
+    // Each stage's own working state, kept next to the stage that uses it.
+    // ---- pouring (private) ----
+    // ---- pressing (private) ----
+    // ---- shattering (private) ----
+    // ---- crushing (private) ----
+    // ---- cutting (private) ----
 };

@@ -1,0 +1,3 @@
+#include "game/layers/Crusher.h"
+
+void Crusher::Describe(engine::Schema<Crusher>&) {}

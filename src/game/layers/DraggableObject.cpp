@@ -1,0 +1,3 @@
+#include "game/layers/DraggableObject.h"
+
+void DraggableObject::Describe(engine::Schema<DraggableObject>&) {}

@@ -1,0 +1,3 @@
+#include "game/layers/LaserImpact.h"
+
+void LaserImpact::Describe(engine::Schema<LaserImpact>&) {}

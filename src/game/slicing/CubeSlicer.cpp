@@ -1,0 +1,3 @@
+#include "game/slicing/CubeSlicer.h"
+
+void CubeSlicer::Describe(engine::Schema<CubeSlicer>&) {}

@@ -1,0 +1,3 @@
+#include "game/slicing/CutManager.h"
+
+void CutManager::Describe(engine::Schema<CutManager>&) {}

@@ -1,0 +1,3 @@
+#include "game/slicing/KatanaTest.h"
+
+void KatanaTest::Describe(engine::Schema<KatanaTest>&) {}
