@@ -18,6 +18,9 @@ void BM_SceneFrame(benchmark::State& state) {
     options.contentDir = std::string(SANDART_SOURCE_DIR) + "/content";
     options.dataDir = data.string();
     options.scene = static_cast<int>(state.range(0));
+    if (state.range(1) > 0) {
+        options.level = static_cast<int>(state.range(1));
+    }
     app::Game game(options);
     if (game.Start() != 0) {
         state.SkipWithError("the scene did not start");
@@ -36,7 +39,13 @@ void BM_SceneFrame(benchmark::State& state) {
         static_cast<double>(bench::Allocations() - before) / static_cast<double>(frames);
     fs::remove_all(data);
 }
-BENCHMARK(BM_SceneFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+// {scene, level}: scene 0 with each of the ten sand-art levels, then the room and the runner.
+BENCHMARK(BM_SceneFrame)
+    ->ArgsProduct({{0}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->ArgNames({"scene", "level"})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
