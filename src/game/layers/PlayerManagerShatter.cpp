@@ -1,15 +1,199 @@
-// The layer pressing and laser shattering of a shattering level.
-#include "game/level/PlayerManager.h"
+// The layer pressing and laser shattering of a shattering level. Each press on the screen that
+// the press-ready flag allows brings the presser down on the current layer, presses the layer
+// flat and swaps it for its fractured pieces; after the set number of layers the vessel drops
+// away and the laser stage begins (the holding and the camera shake live in PlayerManager.cpp).
+// When the laser reaches the end of its path every piece falls free and the revealed objects
+// are offered for placing, or the level is judged at once.
+#include <vector>
 
-engine::Routine PlayerManager::Press() {
-    engine::trace::Record("level_control", {{"call", "Press"}, {"canBeProcessed", canBeProcessed}});
-    co_return;
+#include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/tween/TransformTweens.h"
+#include "engine/tween/Tween.h"
+#include "game/layers/DraggableObject.h"
+#include "game/layers/FlagPart.h"
+#include "game/level/PlayerManager.h"
+#include "game/shell/CameraManager.h"
+
+namespace {
+
+// Presser heights (local y): layer i is met at i × kLayerStep + kTouchHeight and pressed on
+// down to i × kLayerStep + kPressedHeight; between layers the presser waits at kRestHeight.
+constexpr float kLayerStep = 2.4f;
+constexpr float kTouchHeight = 0.65f;
+constexpr float kPressedHeight = -0.35f;
+constexpr float kRestHeight = 23;
+constexpr float kDescendSeconds = 1;
+constexpr float kSinkSeconds = 1.5f;
+/// From the press reaching the layer until the presser starts back up.
+constexpr float kHoldSeconds = 1.25f;
+constexpr float kRiseSeconds = 1;
+
+/// The fractured form: child i per layer, then the shatter group.
+constexpr int kShatterGroup = 3;
+/// How far the vessel drops out of view, and how long it takes.
+constexpr float kVesselDrop = 30;
+constexpr float kVesselDropSeconds = 1;
+/// The laser's path is hidden this long so that it is rebuilt from its settled nodes.
+constexpr float kPathRefreshSeconds = 0.1f;
+
+/// Where the camera rig settles to look at what the shattering left.
+constexpr engine::Vec3 kShatteredCameraPosition{0, 1.9f, 1.3f};
+constexpr float kCameraMoveSeconds = 1;
+
+engine::SceneObject* ChildOrNull(const engine::SceneObject* parent, int index) {
+    return parent && index >= 0 && index < parent->childCount() ? &parent->child(index) : nullptr;
 }
 
-engine::Routine PlayerManager::FixSpline() { co_return; }
+} // namespace
 
-void PlayerManager::FinishCurrentProcess() {}
+engine::Routine PlayerManager::Press() {
+    const int i = currentSubstanceIndex;
+    // Every press on the screen lands here before the laser stage; only one that the flag
+    // allows, with a layer left to press, does anything.
+    if (!canBeProcessed || i >= totalProcessAmount || i < 0 ||
+        i >= static_cast<int>(flagParts.size())) {
+        co_return;
+    }
+    FlagPart* layer = flagParts[static_cast<size_t>(i)].GetLive();
+    engine::SceneObject* press = presser.GetLive();
+    if (!layer || !press) {
+        co_return; // the level stays ready for the press it cannot make
+    }
+    canBeProcessed = false;
+
+    const float step = kLayerStep * static_cast<float>(i);
+    engine::Ref<engine::SceneObject> presserRef(press);
+    engine::TweenLocalMoveY(press->transform(), step + kTouchHeight, kDescendSeconds)
+        .SetEase(engine::Ease::Linear)
+        .OnComplete([presserRef, step] {
+            if (engine::SceneObject* p = presserRef.GetLive()) {
+                engine::TweenLocalMoveY(p->transform(), step + kPressedHeight, kSinkSeconds)
+                    .SetEase(engine::Ease::OutCubic);
+            }
+        });
+
+    co_await engine::Wait(kDescendSeconds);
+    if (FlagPart* l = flagParts[static_cast<size_t>(i)].GetLive()) {
+        l->Press();
+    }
+    co_await engine::Wait(kHoldSeconds);
+
+    press = presserRef.GetLive();
+    if (!press) {
+        co_return;
+    }
+    // Started later, the rise governs the presser's height over what is left of the sinking.
+    engine::TweenLocalMoveY(press->transform(), kRestHeight, kRiseSeconds)
+        .SetEase(engine::Ease::Linear)
+        .SetLink(*this)
+        .OnComplete([this] { FinishCurrentProcess(); });
+}
+
+void PlayerManager::FinishCurrentProcess() {
+    const int i = currentSubstanceIndex;
+    if (i < 0 || i >= static_cast<int>(flagParts.size())) {
+        return;
+    }
+    FlagPart* layer = flagParts[static_cast<size_t>(i)].GetLive();
+    engine::SceneObject* pressed = layer ? layer->pressedSubstance.GetLive() : nullptr;
+    engine::SceneObject* fractured = ChildOrNull(fracturedSubstance.GetLive(), i);
+    if (!pressed || !fractured) {
+        return;
+    }
+
+    // The group is shown before its pieces are dressed: only active pieces are dressed, and a
+    // hidden group would leave every piece in its template material.
+    fractured->SetActive(true);
+    engine::MeshRenderer* flat = pressed->Get<engine::MeshRenderer>();
+    if (engine::Material* m = flat ? flat->material() : nullptr) {
+        std::vector<engine::MeshRenderer*> pieces;
+        fractured->GetAllInChildren(pieces, false);
+        for (engine::MeshRenderer* piece : pieces) {
+            piece->SetSharedMaterial(m); // one material with the pressed substance
+        }
+    }
+    pressed->SetActive(false);
+
+    if (i == static_cast<int>(flagParts.size()) - 1) {
+        if (engine::SceneObject* group = ChildOrNull(fracturedSubstance.GetLive(), kShatterGroup)) {
+            group->SetActive(true);
+        }
+        StartRoutine(FixSpline());
+    }
+    currentSubstanceIndex = i + 1;
+
+    if (i + 1 >= totalProcessAmount) {
+        engine::SceneObject* vessel = kap.GetLive();
+        if (!vessel) {
+            return;
+        }
+        engine::Transform& t = vessel->transform();
+        engine::TweenMoveY(t, t.position().y - kVesselDrop, kVesselDropSeconds)
+            .SetEase(engine::Ease::Linear)
+            .SetLink(*this)
+            .OnComplete([this] { isShattering = true; });
+    } else {
+        canPickColor = true;
+        // Nothing else re-arms the press, and a shattering level needs one press per layer:
+        // the next layer is in place as soon as this one is finished.
+        canBeProcessed = true;
+    }
+}
+
+engine::Routine PlayerManager::FixSpline() {
+    engine::SplineFollower* follower = laser.GetLive();
+    engine::Spline* path = follower ? follower->spline.GetLive() : nullptr;
+    if (!path) {
+        co_return;
+    }
+    engine::Ref<engine::Spline> pathRef(path);
+    path->object().SetActive(false);
+    co_await engine::Wait(kPathRefreshSeconds);
+    if (engine::Spline* p = pathRef.GetLive()) {
+        p->object().SetActive(true);
+        p->Rebuild();
+    }
+}
 
 void PlayerManager::OnShatterCompleted(double) {
-    engine::trace::Record("level_control", {{"call", "OnShatterCompleted"}});
+    isShattered = true;
+    engine::SceneObject* fractured = fracturedSubstance.GetLive();
+    if (engine::SceneObject* group = ChildOrNull(fractured, kShatterGroup)) {
+        if (engine::SceneObject* shell = ChildOrNull(group, 0)) {
+            shell->SetActive(false);
+        }
+    }
+    if (fractured) {
+        // Every piece the laser left falls free.
+        std::vector<engine::RigidBody*> bodies;
+        fractured->GetAllInChildren(bodies, false);
+        for (engine::RigidBody* body : bodies) {
+            body->isKinematic = false;
+            if (engine::Collider* c = body->object().Get<engine::Collider>()) {
+                c->isTrigger = false;
+            }
+        }
+    }
+    if (engine::SplineFollower* follower = laser.GetLive()) {
+        follower->object().SetActive(false);
+    }
+    if (BriskTemplate::CameraManager* rig = BriskTemplate::CameraManager::instance.GetLive()) {
+        engine::TweenMove(rig->transform(), kShatteredCameraPosition, kCameraMoveSeconds)
+            .SetEase(engine::Ease::Linear);
+    }
+
+    engine::SceneObject* objects = draggableObjects.GetLive();
+    // A group with nothing in it would wait for placements that never come.
+    if (!objects || objects->childCount() == 0) {
+        CheckSuccess();
+        return;
+    }
+    objects->SetActive(true);
+    for (int c = 0; c < objects->childCount(); ++c) {
+        const DraggableObject* draggable = objects->child(c).Get<DraggableObject>();
+        if (engine::SceneObject* place = draggable ? draggable->dragPlace.GetLive() : nullptr) {
+            place->SetActive(true);
+        }
+    }
 }

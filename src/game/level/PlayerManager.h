@@ -197,7 +197,13 @@ private:
     // Each stage's own working state, kept next to the stage that uses it.
     // ---- pouring (private) ----
     // ---- pressing (private) ----
+    /// After the second layer's pressing: the painted block goes to the cutting position.
+    void SetUpCutting();
+    /// The block has turned into place: the block to cut takes over from it.
+    void OnCuttingReady();
     // ---- shattering (private) ----
     // ---- crushing (private) ----
+    /// From a crush's start until the presser is back up: further crush calls are ignored.
+    bool _oneBigCrushBusy = false;
     // ---- cutting (private) ----
 };
