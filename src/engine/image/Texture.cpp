@@ -4,17 +4,6 @@
 
 namespace engine {
 
-Rgba8 ToRgba8(Color c) {
-    auto channel = [](float v) {
-        return static_cast<uint8_t>(Clamp01(v) * 255.0f + 0.5f);
-    };
-    return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
-}
-
-Color ToColor(Rgba8 c) {
-    return Color(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
-}
-
 Texture::Texture(int width, int height, Rgba8 fill) { Resize(width, height, fill); }
 
 void Texture::Resize(int width, int height, Rgba8 fill) {

@@ -18,8 +18,14 @@ struct Rgba8 {
     friend bool operator==(Rgba8, Rgba8) = default;
 };
 
-Rgba8 ToRgba8(Color c);
-Color ToColor(Rgba8 c);
+// Inline: painters convert every texel they blend.
+inline Rgba8 ToRgba8(Color c) {
+    auto channel = [](float v) { return static_cast<uint8_t>(Clamp01(v) * 255.0f + 0.5f); };
+    return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+}
+inline Color ToColor(Rgba8 c) {
+    return Color(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
+}
 
 class Texture : public Asset {
 public:
