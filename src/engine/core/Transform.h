@@ -33,6 +33,13 @@ public:
     }
     Quat localRotation() const { return _localRotation; }
     void SetLocalRotation(const Quat& rotation);
+    /// SetLocalRotation for a rotation already of unit length (a product of unit rotations, to
+    /// rounding), kept as given: tweens turn many objects every frame, and normalizing again
+    /// costs a square root and a division on each.
+    void SetLocalRotationUnit(const Quat& rotation) {
+        _localRotation = rotation;
+        Moved();
+    }
     Vec3 localEulerAngles() const { return QuatToEuler(_localRotation); }
     void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(EulerToQuat(degrees)); }
     Vec3 localScale() const { return _localScale; }

@@ -40,18 +40,19 @@ void Place(TweenSystem::Impl& impl, uint32_t sequence, uint32_t stepIndex, float
     step.startInParent = at;
 
     Record& s = impl.records[sequence];
-    uint32_t after = s.lastChild;
+    Cold& sc = impl.ColdOf(sequence);
+    uint32_t after = sc.lastChild;
     while (after != kNoRecord && impl.records[after].startInParent > at) {
-        after = impl.records[after].prevSibling;
+        after = impl.ColdOf(after).prevSibling;
     }
     const uint32_t before = after == kNoRecord ? s.firstChild : impl.records[after].nextSibling;
-    step.prevSibling = after;
+    impl.ColdOf(stepIndex).prevSibling = after;
     step.nextSibling = before;
     (after == kNoRecord ? s.firstChild : impl.records[after].nextSibling) = stepIndex;
-    (before == kNoRecord ? s.lastChild : impl.records[before].prevSibling) = stepIndex;
+    (before == kNoRecord ? sc.lastChild : impl.ColdOf(before).prevSibling) = stepIndex;
 
     s.duration = std::max(s.duration, at + SpanOf(step));
-    s.lastStepStart = at;
+    sc.lastStepStart = at;
 
     // While every step is aimed at one object (or at none) and none is linked, checking that
     // object each update checks them all.
@@ -88,7 +89,7 @@ Sequence& Sequence::Append(Tween step) {
 
 Sequence& Sequence::Join(Tween step) {
     TweenSystem::Impl* impl = Editable(*this);
-    return impl ? Insert(impl->records[index()].lastStepStart, step) : *this;
+    return impl ? Insert(impl->ColdOf(index()).lastStepStart, step) : *this;
 }
 
 Sequence& Sequence::Insert(float atSeconds, Tween step) {

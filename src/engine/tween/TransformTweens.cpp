@@ -25,9 +25,10 @@ Record* Make(TweenSystem::Impl*& impl, uint32_t& index, Kind kind, Transform& t,
     Record& r = impl->records[index];
     r.slot = slot;
     r.axes = axes;
-    r.property = property;
     r.target = t.object().Id();
-    r.targetObject = r.target;
+    Cold& c = impl->ColdOf(index);
+    c.property = property;
+    c.targetObject = r.target;
     return &r;
 }
 

@@ -69,7 +69,7 @@ Tween& Tween::SetLoops(int count, LoopKind kind) {
 
 Tween& Tween::SetUpdate(TweenUpdate update) {
     Found f = Lookup(*this);
-    if (f && (f.record->flags & kNested) == 0 && f.record->update != update) {
+    if (f && (f.record->flags & kNested) == 0 && f.impl->ColdOf(f.index).update != update) {
         f.impl->List(f.index, update);
     }
     return *this;

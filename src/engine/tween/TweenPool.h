@@ -74,6 +74,8 @@ enum Flag : uint16_t {
     // Sequence: every step (and theirs) is aimed at nothing or at the sequence's own target,
     // which is then set, and none is linked; that target's check is theirs too.
     kStepsCovered = 1 << 10,
+    // The loop in `cachedLoop` runs backwards (a yoyo's odd loop): worked out with it, once.
+    kBackwardLoop = 1 << 11,
 };
 
 inline constexpr uint32_t kNoRecord = 0; // slot 0 is never used, so 0 links to nothing
@@ -81,8 +83,15 @@ inline constexpr uint32_t kNoPath = 0xffffffffu;
 /// Time slack so that sums of float frame times land on the ends they aim at.
 inline constexpr double kTimeEpsilon = 1e-5;
 
-// Laid out for the update: the fields every update reads come first, in the record's first
-// two cache lines; what only starting, ending, sequences and the handle calls need follows.
+/// A value tween's setter and the word handed to it (its getter, needed rarely, is cold).
+struct ValueFunctions {
+    const void* context;
+    void (*set)();
+};
+
+// Laid out for the update: what an update reads and little more, so that the walk over the
+// records streams as little memory as it can; the rest is in Cold, beside it. Fields that no
+// kind needs together share their room.
 struct Record {
     double position = 0; // seconds into the own timeline, delay included
     float delay = 0;
@@ -106,35 +115,47 @@ struct Record {
     Op op = Op::None;
     ObjectId target; // the object its value lives on; null for a bare number
     ObjectId link;
-    float angle = 0; // shortest turn: the angle between its ends (radians); 0: blended straight
+    union {
+        float angle = 0; // shortest turn: the angle between its ends (radians); 0: blended straight
+        uint32_t seed;   // shake
+    };
     Vec4 from{0};
     Vec4 to{0};
-    Vec4 extra{0}; // jump: power, hops; shake: strength xyz, randomness; shortest turn: the
-                   // unit rotation at right angles to `from` toward `to`; one-axis turns:
-                   // the fixed rotation on the other side of the turning axis
+    union {
+        // jump: power, hops; shake: strength xyz, randomness; shortest turn: the unit rotation
+        // at right angles to `from` toward `to`; one-axis turns: the fixed rotation on the
+        // other side of the turning axis
+        Vec4 extra{0};
+        ValueFunctions value; // Value
+    };
     // The loop the last update found it in (-1e300: none yet), checked before it is trusted:
     // while the time stays in that loop, an update needs no conversion to a whole loop number.
     double cachedLoop = -1e300;
-    int32_t peaks = 0;       // shake: swings in one loop
-    uint32_t path = kNoPath; // shake: where its swings' ends are in the shake paths
-    // ---- not read by a steady update -------------------------------------------------------
-    TweenUpdate update = TweenUpdate::Frame;
-    uint32_t seed = 0;        // shake
-    uint32_t channelHint = 0; // where its channels' entry was when it claimed them
+    int32_t peaks = 0; // shake: swings in one loop
+    union {
+        uint32_t path = kNoPath; // shake: where its swings' ends are in the shake paths
+        // Sequence: the first step not found done in this pass, so that the update does not
+        // walk over the ones before it (kNoRecord: none left; kNoPath: not known yet).
+        uint32_t pending;
+    };
+    // The sequence tree, as far as an update walks it; steps are kept sorted by their start.
     uint32_t parent = kNoRecord;
-    ObjectId targetObject; // the scene object of `target` (KillTweens of an object)
-    uint64_t property = 0; // channel property; 0: none
-    const void* context = nullptr;
-    void (*get)() = nullptr; // ValueAccess functions, cast back by `components`
-    void (*set)() = nullptr;
-    // The sequence tree; steps are kept sorted by their start.
     uint32_t firstChild = kNoRecord;
-    uint32_t lastChild = kNoRecord;
     uint32_t nextSibling = kNoRecord;
-    uint32_t prevSibling = kNoRecord;
     float startInParent = 0; // seconds on the parent's timeline
-    float lastStepStart = 0; // sequence: where Join puts the next step
     int64_t passLoop = -1;   // sequence: the loop its steps are in (-1: none yet)
+};
+
+/// What a steady update does not read of a record, at the same index.
+struct Cold {
+    TweenUpdate update = TweenUpdate::Frame;
+    uint32_t channelHint = 0; // where its channels' entry was when it claimed them
+    ObjectId targetObject;    // the scene object of `target` (KillTweens of an object)
+    uint64_t property = 0;    // channel property; 0: none
+    void (*get)() = nullptr;  // Value: its getter, cast back by `components`
+    uint32_t lastChild = kNoRecord;
+    uint32_t prevSibling = kNoRecord;
+    float lastStepStart = 0; // sequence: where Join puts the next step
 };
 
 /// What a record needs only sometimes: its callbacks.
@@ -226,6 +247,7 @@ struct TweenSystem::Impl {
 
     World& world;
     std::vector<Record> records;
+    std::vector<tween_detail::Cold> cold;             // beside records, index for index
     std::vector<std::unique_ptr<ExtrasBlock>> extras; // blocks of kBlock, never moved
     std::vector<uint32_t> freeSlots;
     std::vector<tween_detail::UpdateEntry> lists[3]; // by TweenUpdate, in order of listing
@@ -240,6 +262,9 @@ struct TweenSystem::Impl {
     uint32_t Create(tween_detail::Kind kind, float seconds);
     Record* Find(Tween handle);
     Tween Handle(uint32_t index) const { return Tween(index, records[index].generation); }
+    tween_detail::Cold& ColdOf(uint32_t index) { return cold[index]; }
+    const tween_detail::Cold& ColdOf(uint32_t index) const { return cold[index]; }
+    uint32_t IndexOf(const Record& r) const { return static_cast<uint32_t>(&r - records.data()); }
     tween_detail::Extras& ExtrasOf(uint32_t index) {
         return (*extras[index / kBlock])[index % kBlock];
     }

@@ -112,6 +112,8 @@ size_t TweenSystem::activeCount() const {
 TweenSystem::Impl::Impl(World& w) : world(w) {
     records.reserve(1024);
     records.emplace_back(); // slot 0: the null link
+    cold.reserve(1024);
+    cold.emplace_back();
     extras.push_back(std::make_unique<ExtrasBlock>());
     freeSlots.reserve(1024);
     for (std::vector<UpdateEntry>& list : lists) {
@@ -128,12 +130,14 @@ uint32_t TweenSystem::Impl::Create(Kind kind, float seconds) {
     } else {
         index = static_cast<uint32_t>(records.size());
         records.emplace_back();
+        cold.emplace_back();
         if (index / kBlock >= extras.size()) {
             extras.push_back(std::make_unique<ExtrasBlock>());
         }
     }
     Record& r = records[index];
     r = Record{};
+    cold[index] = Cold{};
     r.kind = kind;
     r.duration = seconds > 0 ? seconds : 0; // also turns NaN into 0
     r.generation = NextGeneration();
@@ -160,7 +164,7 @@ uint32_t TweenSystem::Impl::Root(uint32_t index) const {
 void TweenSystem::Impl::List(uint32_t index, TweenUpdate update) {
     Unlist(index);
     Record& r = records[index];
-    r.update = update;
+    cold[index].update = update;
     r.ticket = NextTicket();
     lists[static_cast<int>(update)].push_back({index, r.ticket});
 }
@@ -170,7 +174,7 @@ void TweenSystem::Impl::Unlist(uint32_t index) {
     if (r.ticket == 0) {
         return;
     }
-    std::vector<UpdateEntry>& list = lists[static_cast<int>(r.update)];
+    std::vector<UpdateEntry>& list = lists[static_cast<int>(cold[index].update)];
     // Moving a tween made just now (SetUpdate, or adding it to a sequence) is the common case:
     // drop its entry at once. Inside an update the loop's bounds must not shrink, so there the
     // entry only goes stale and the next Collect drops it.
@@ -256,12 +260,13 @@ void TweenSystem::Impl::Claim(uint32_t index) {
     Record& r = records[index];
     r.suppressed = 0;
     r.flags |= kClaimed;
-    if (r.property == tween_property::kNone || r.target.index == 0) {
+    Cold& c = cold[index];
+    if (c.property == tween_property::kNone || r.target.index == 0) {
         return;
     }
     ChannelTable::Owner previous[4];
-    r.channelHint =
-        channels.Exchange({r.target, r.property}, r.axes, {index, r.generation}, previous);
+    c.channelHint =
+        channels.Exchange({r.target, c.property}, r.axes, {index, r.generation}, previous);
     for (uint32_t axis = 0; axis < 4; ++axis) {
         const ChannelTable::Owner p = previous[axis];
         if (p.index != kNoRecord && p.index != index &&
@@ -277,11 +282,12 @@ void TweenSystem::Impl::Release(uint32_t index) {
         return;
     }
     r.flags &= static_cast<uint16_t>(~kClaimed);
-    if (r.property == tween_property::kNone || r.target.index == 0) {
+    const Cold& c = cold[index];
+    if (c.property == tween_property::kNone || r.target.index == 0) {
         return;
     }
-    channels.Release({r.target, r.property}, r.axes & static_cast<uint8_t>(~r.suppressed),
-                     {index, r.generation}, r.channelHint);
+    channels.Release({r.target, c.property}, r.axes & static_cast<uint8_t>(~r.suppressed),
+                     {index, r.generation}, c.channelHint);
 }
 
 } // namespace engine

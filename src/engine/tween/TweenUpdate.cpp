@@ -78,13 +78,46 @@ Vec3 Lerp3(const Record& r, float e) {
     return Xyz(r.from) * (1.0f - e) + Xyz(r.to) * e;
 }
 
+/// Sine and cosine of one angle (radians) together, inline: the library's call costs as much as
+/// the rest of a turning tween's update. The angle is brought to within a quarter turn of 0 by
+/// the nearest multiple of pi / 2, taken off in three parts so that no precision is lost for
+/// the angles tweens turn through (up to thousands of turns); then short polynomials give both
+/// to about a unit in the last place. Angles past that go to the library.
+struct SinCos {
+    float s;
+    float c;
+};
+[[gnu::always_inline]] inline SinCos SinCosOf(float x) {
+    if (!(std::fabs(x) < 16384.0f)) {
+        return {std::sin(x), std::cos(x)}; // huge or not a number
+    }
+    // Rounded to the nearest whole number by adding and taking off 1.5 * 2^23, which leaves
+    // no fraction bits: quicker than converting to an integer and back, on which all else waits.
+    const float fk = (x * 0.636619772367581343f + 12582912.0f) - 12582912.0f; // x * 2 / pi
+    const auto k = static_cast<int>(fk);
+    float r = x - fk * 1.5703125f;
+    r -= fk * 4.837512969970703125e-4f;
+    r -= fk * 7.54978995489188216e-8f;
+    const float r2 = r * r;
+    const float s =
+        r + r * r2 * (-1.6666654611e-1f + r2 * (8.3321608736e-3f + r2 * -1.9515295891e-4f));
+    const float c =
+        1.0f - 0.5f * r2 +
+        r2 * r2 *
+            (4.166664568298827e-2f + r2 * (-1.388731625493765e-3f + r2 * 2.443315711809948e-5f));
+    // Which quarter turn: (s, c) turned by k quarters.
+    const bool swap = (k & 1) != 0;
+    const float sinv = swap ? c : s;
+    const float cosv = swap ? s : c;
+    return {(k & 2) != 0 ? -sinv : sinv, ((k + 1) & 2) != 0 ? -cosv : cosv};
+}
+
 /// EulerToQuat written out (Z, then X, then Y): one sine and cosine per axis, for the tweens
 /// that turn through Euler angles every frame.
 Quat EulerRotation(Vec3 degrees) {
     const Vec3 h = degrees * (kDegToRad * 0.5f);
-    const float cx = std::cos(h.x), sx = std::sin(h.x);
-    const float cy = std::cos(h.y), sy = std::sin(h.y);
-    const float cz = std::cos(h.z), sz = std::sin(h.z);
+    const SinCos x = SinCosOf(h.x), y = SinCosOf(h.y), z = SinCosOf(h.z);
+    const float cx = x.c, sx = x.s, cy = y.c, sy = y.s, cz = z.c, sz = z.s;
     // (about y) * (about x), then * (about z).
     const float aw = cy * cx, ax = cy * sx, ay = sy * cx, az = -sy * sx;
     return Quat(aw * cz - az * sz, ax * cz + ay * sz, ay * cz - ax * sz, aw * sz + az * cz);
@@ -94,7 +127,8 @@ Quat EulerRotation(Vec3 degrees) {
 /// sine and cosine.
 Quat AxisTurn(uint8_t axis, float degrees) {
     const float h = degrees * (kDegToRad * 0.5f);
-    const float c = std::cos(h), s = std::sin(h);
+    const SinCos t = SinCosOf(h);
+    const float c = t.c, s = t.s;
     switch (axis) {
     case kAxisX:
         return Quat(c, s, 0, 0);
@@ -168,7 +202,8 @@ void PrepareSlerp(Record& r, Quat from, Quat to) {
         return glm::normalize(ToQuat(r.from) * (1.0f - e) + ToQuat(r.to) * e);
     }
     const float a = e * r.angle;
-    return ToQuat(r.from) * std::cos(a) + ToQuat(r.extra) * std::sin(a);
+    const SinCos t = SinCosOf(a);
+    return ToQuat(r.from) * t.c + ToQuat(r.extra) * t.s;
 }
 
 Transform& TransformOf(const Record& r) {
@@ -230,11 +265,14 @@ Quat ReadRotation(const Transform& t, Slot slot) {
     return slot == Slot::Rotation && t.parent() ? t.rotation() : t.localRotation();
 }
 
-void WriteRotation(Transform& t, Slot slot, Quat q) {
+// Inline and by reference: a quaternion passed by value goes over two registers and is read
+// back whole from the stack, a stalled load on every turning tween's update. Every rotation a
+// tween writes is made of unit rotations, so it is of unit length to rounding already.
+[[gnu::always_inline]] inline void WriteRotation(Transform& t, Slot slot, const Quat& q) {
     if (slot == Slot::Rotation && t.parent()) {
         t.SetRotation(q);
     } else {
-        t.SetLocalRotation(q);
+        t.SetLocalRotationUnit(q);
     }
 }
 
@@ -242,32 +280,34 @@ void WriteRotation(Transform& t, Slot slot, Quat q) {
 template <class T> using Getter = T (*)(Object&, const void*);
 template <class T> using Setter = void (*)(Object&, const void*, T);
 
-Vec4 ReadValue(const Record& r, Object& o) {
+/// `get`: the record's getter, kept apart from it.
+Vec4 ReadValue(const Record& r, void (*get)(), Object& o) {
+    const void* context = r.value.context;
     switch (r.components) {
     case 1:
-        return {reinterpret_cast<Getter<float>>(r.get)(o, r.context), 0, 0, 0};
+        return {reinterpret_cast<Getter<float>>(get)(o, context), 0, 0, 0};
     case 2:
-        return {reinterpret_cast<Getter<Vec2>>(r.get)(o, r.context), 0, 0};
+        return {reinterpret_cast<Getter<Vec2>>(get)(o, context), 0, 0};
     case 3:
-        return {reinterpret_cast<Getter<Vec3>>(r.get)(o, r.context), 0};
+        return {reinterpret_cast<Getter<Vec3>>(get)(o, context), 0};
     default:
-        return reinterpret_cast<Getter<Color>>(r.get)(o, r.context);
+        return reinterpret_cast<Getter<Color>>(get)(o, context);
     }
 }
 
 void WriteValue(const Record& r, Object& o, Vec4 v) {
     switch (r.components) {
     case 1:
-        reinterpret_cast<Setter<float>>(r.set)(o, r.context, v.x);
+        reinterpret_cast<Setter<float>>(r.value.set)(o, r.value.context, v.x);
         break;
     case 2:
-        reinterpret_cast<Setter<Vec2>>(r.set)(o, r.context, Vec2(v));
+        reinterpret_cast<Setter<Vec2>>(r.value.set)(o, r.value.context, Vec2(v));
         break;
     case 3:
-        reinterpret_cast<Setter<Vec3>>(r.set)(o, r.context, Vec3(v));
+        reinterpret_cast<Setter<Vec3>>(r.value.set)(o, r.value.context, Vec3(v));
         break;
     default:
-        reinterpret_cast<Setter<Color>>(r.set)(o, r.context, v);
+        reinterpret_cast<Setter<Color>>(r.value.set)(o, r.value.context, v);
         break;
     }
 }
@@ -448,7 +488,7 @@ void TweenSystem::Impl::ReadStart(Record& r) {
         break;
     }
     case Kind::Value: {
-        const Vec4 current = ReadValue(r, *registry::Resolve(r.target));
+        const Vec4 current = ReadValue(r, ColdOf(IndexOf(r)).get, *registry::Resolve(r.target));
         r.from = from ? r.to : current;
         r.to = from ? current : r.to;
         break;
@@ -511,14 +551,17 @@ namespace {
 
 [[gnu::noinline]] void WriteShakeRotation(const Record& r, float e, Object* target,
                                           const Vec3* path) {
-    TransformOf(target).SetLocalRotation(ToQuat(r.from) * EulerRotation(ShakeOffset(r, e, path)));
+    TransformOf(target).SetLocalRotationUnit(ToQuat(r.from) *
+                                             EulerRotation(ShakeOffset(r, e, path)));
 }
 
-[[gnu::noinline]] void WriteValueTween(const Record& r, float e, Object& target, uint8_t mask) {
+/// `cold`: the record's cold part, read only when some channel is taken over.
+[[gnu::noinline]] void WriteValueTween(const Record& r, const Cold* cold, float e, Object& target,
+                                       uint8_t mask) {
     Vec4 v = Mix(r.from, r.to, e);
     const auto all = static_cast<uint8_t>((1u << r.components) - 1);
     if (mask != all) {
-        const Vec4 current = ReadValue(r, target);
+        const Vec4 current = ReadValue(r, cold->get, target);
         for (int c = 0; c < 4; ++c) {
             if ((mask & (1 << c)) == 0) {
                 v[c] = current[c];
@@ -613,15 +656,13 @@ const Vec3* ShakePath(Impl& impl, const Record& r) {
         WriteRotation(TransformOf(target), r.slot, ShortestTurn(r, e));
         return true;
     case Op::FullTurnZ: {
-        const float h = Mix(r.from.z, r.to.z, e) * (kDegToRad * 0.5f);
-        WriteRotation(TransformOf(target), r.slot,
-                      TimesZTurn(ToQuat(r.extra), std::cos(h), std::sin(h)));
+        const SinCos h = SinCosOf(Mix(r.from.z, r.to.z, e) * (kDegToRad * 0.5f));
+        WriteRotation(TransformOf(target), r.slot, TimesZTurn(ToQuat(r.extra), h.c, h.s));
         return true;
     }
     case Op::FullTurnY: {
-        const float h = Mix(r.from.y, r.to.y, e) * (kDegToRad * 0.5f);
-        WriteRotation(TransformOf(target), r.slot,
-                      YTurnTimes(std::cos(h), std::sin(h), ToQuat(r.extra)));
+        const SinCos h = SinCosOf(Mix(r.from.y, r.to.y, e) * (kDegToRad * 0.5f));
+        WriteRotation(TransformOf(target), r.slot, YTurnTimes(h.c, h.s, ToQuat(r.extra)));
         return true;
     }
     case Op::AxisAdd: {
@@ -649,7 +690,7 @@ const Vec3* ShakePath(Impl& impl, const Record& r) {
         WriteShakeRotation(r, e, target, ShakePath(impl, r));
         return true;
     case Op::Value:
-        WriteValueTween(r, e, *target, mask);
+        WriteValueTween(r, &impl.ColdOf(index), e, *target, mask);
         return true;
     case Op::Number:
         return WriteNumber(impl, index, e, target, link, check);
@@ -706,7 +747,7 @@ struct Steady {
     }
     const double u = loops - loop; // below 1 here: only the lower clamp can bite
     const auto progress = static_cast<float>(u < 0 ? 0 : u);
-    out.backward = r.loopKind == LoopKind::Yoyo && (static_cast<int64_t>(loop) & 1) != 0;
+    out.backward = (r.flags & kBackwardLoop) != 0;
     out.progress = out.backward ? 1.0f - progress : progress;
     return true;
 }
@@ -730,16 +771,25 @@ struct Steady {
 /// ended or died meanwhile. `target` as for DrivePass.
 [[gnu::always_inline]] inline bool ForwardPass(Impl& impl, uint32_t index, float tau,
                                                Object* target) {
-    const uint32_t generation = impl.records[index].generation;
-    const ObjectId shared = impl.records[index].target;
+    const Record& s = impl.records[index];
+    const uint32_t generation = s.generation;
+    const ObjectId shared = s.target;
     const double reach = tau + kTimeEpsilon;
-    for (uint32_t c = impl.records[index].firstChild; c != kNoRecord;) {
+    // Steps found done before any code ran in this call are skipped from now on in this pass:
+    // once a step has run, a callback may have changed the sequence, so the mark stays put.
+    bool leading = true;
+    for (uint32_t c = s.pending == kNoPath ? s.firstChild : s.pending; c != kNoRecord;) {
         const Record& step = impl.records[c];
         if (step.startInParent > reach) {
             break; // steps are sorted by start
         }
         const uint32_t next = step.nextSibling;
-        if ((step.flags & kPassDone) == 0) {
+        if ((step.flags & kPassDone) != 0) {
+            if (leading) {
+                impl.records[index].pending = next;
+            }
+        } else {
+            leading = false;
             Object* stepTarget = step.target == shared ? target : nullptr;
             const double position = tau - step.startInParent;
             if (!SteadyStep(impl, c, position, stepTarget)) {
@@ -821,6 +871,11 @@ bool TweenSystem::Impl::GoTo(uint32_t index, double position, bool complete, Obj
     const Timing timing = TimingAt(r, std::max(0.0, position - r.delay), complete);
     if (!timing.finished) {
         r.cachedLoop = static_cast<double>(timing.loop);
+        if (IsBackward(r, timing.loop)) {
+            r.flags |= kBackwardLoop;
+        } else {
+            r.flags &= static_cast<uint16_t>(~kBackwardLoop);
+        }
     }
     const bool backward = IsBackward(r, timing.loop);
     const float progress = backward ? 1.0f - timing.u : timing.u;
@@ -905,6 +960,7 @@ bool TweenSystem::Impl::DriveSequence(uint32_t index, int64_t loop, float tau, b
 
 void TweenSystem::Impl::BeginPass(uint32_t index, int64_t loop) {
     records[index].passLoop = loop;
+    records[index].pending = kNoPath;
     for (uint32_t c = records[index].firstChild; c != kNoRecord; c = records[c].nextSibling) {
         Release(c);
         Record& step = records[c];
@@ -923,9 +979,9 @@ bool TweenSystem::Impl::DrivePass(uint32_t index, float tau, bool backward, Obje
     const uint32_t generation = records[index].generation;
     const ObjectId shared = records[index].target;
     // Backward (a yoyo loop of the sequence): only values are written, latest steps first.
-    for (uint32_t c = records[index].lastChild; c != kNoRecord;) {
+    for (uint32_t c = cold[index].lastChild; c != kNoRecord;) {
         Record& step = records[c];
-        const uint32_t previous = step.prevSibling;
+        const uint32_t previous = cold[c].prevSibling;
         if ((step.flags & kRewound) == 0) {
             if ((step.flags & kValuesRead) == 0) {
                 step.flags |= kRewound; // never ran: nothing to take back
@@ -1009,7 +1065,7 @@ bool TweenSystem::Impl::CanRunCode(uint32_t index, const Resolved* resolved) {
 bool TweenSystem::Impl::AimsAt(uint32_t index, ObjectId id) const {
     const Record& r = records[index];
     if ((r.target.index != 0 && r.target == id) ||
-        (r.targetObject.index != 0 && r.targetObject == id)) {
+        (cold[index].targetObject.index != 0 && cold[index].targetObject == id)) {
         return true;
     }
     for (uint32_t c = r.firstChild; c != kNoRecord; c = records[c].nextSibling) {

@@ -34,12 +34,13 @@ Tween Make(const ValueAccess<T>& access, Vec4 to, uint8_t components, float seco
     Record& r = impl->records[index];
     r.components = components;
     r.axes = access.axes & static_cast<uint8_t>((1u << components) - 1);
-    r.property = access.property;
-    r.context = access.context;
-    r.get = reinterpret_cast<void (*)()>(access.get);
-    r.set = reinterpret_cast<void (*)()>(access.set);
+    r.value.context = access.context;
+    r.value.set = reinterpret_cast<void (*)()>(access.set);
     r.target = access.target->Id();
-    r.targetObject = SceneObjectOf(*access.target);
+    Cold& c = impl->ColdOf(index);
+    c.property = access.property;
+    c.get = reinterpret_cast<void (*)()>(access.get);
+    c.targetObject = SceneObjectOf(*access.target);
     r.to = to;
     return impl->Handle(index);
 }

@@ -73,6 +73,30 @@ TEST_F(SequenceTest, WholeSequenceLoopsWithRestart) {
     EXPECT_TRUE(tap.IsPlaying());
 }
 
+TEST_F(SequenceTest, StepsEndingOutOfOrderAllRunAgainOnEveryLoop) {
+    // The joined short step ends first, while the one listed before it still runs; the last
+    // step starts after both. Every loop must replay all three from their starts.
+    Sequence s = TweenSequence();
+    int shortEnds = 0;
+    int lastStarts = 0;
+    s.Append(TweenLocalMoveX(t, 1, 1).SetEase(Ease::Linear))
+        .Join(TweenLocalMoveY(t, 1, 0.2f).SetEase(Ease::Linear).OnComplete([&] { ++shortEnds; }))
+        .Append(TweenLocalMoveZ(t, 1, 0.3f).SetEase(Ease::Linear).OnStart([&] { ++lastStarts; }));
+    s.SetLoops(3, LoopKind::Restart);
+    for (int loop = 0; loop < 3; ++loop) {
+        Run(0.1f, 0.05f); // 0.1 s into the pass; the last step keeps its end until reached
+        EXPECT_TRUE(Near(t.localPosition(), {0.1f, 0.5f, loop == 0 ? 0.0f : 1.0f}, 1e-3f))
+            << "loop " << loop;
+        Run(1.1f, 0.05f); // 1.2 s: the first two done, the last a third of the way
+        EXPECT_TRUE(Near(t.localPosition(), {1, 1, 1.0f / 1.5f}, 1e-3f)) << "loop " << loop;
+        EXPECT_EQ(shortEnds, loop + 1);
+        EXPECT_EQ(lastStarts, loop + 1);
+        Run(0.1f, 0.05f); // to the end of the pass
+    }
+    EXPECT_FALSE(s.IsActive());
+    EXPECT_EQ(t.localPosition(), Vec3(1, 1, 1));
+}
+
 TEST_F(SequenceTest, YoyoSequenceRunsItsStepsBackwards) {
     Sequence s = TweenSequence();
     s.Append(TweenLocalMoveX(t, 1, 0.5f).SetEase(Ease::Linear))
