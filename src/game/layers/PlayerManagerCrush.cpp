@@ -17,6 +17,7 @@
 #include "game/level/PlayerManager.h"
 #include "game/shell/CameraManager.h"
 #include "game/shell/LevelManager.h"
+#include "game/slicing/Katana.h"
 #include "game/ui/UIManager.h"
 
 namespace {
@@ -71,6 +72,9 @@ void DressBlockForCutting(PlayerManager& level, engine::MeshRenderer& block) {
 
 /// The block travels with the cutting set to the cutting position and replaces the layers.
 void CarryBlockToCutting(PlayerManager& level) {
+    // The knife waits while the block travels: a swerve now would cut the block in mid-air,
+    // where no bend can be anchored, and leave the cutting stuck.
+    Katana::waitCutObjectMoveX = true;
     level.ShowTutorial();
     if (engine::SceneObject* cutSet = level.cutObjects.GetLive()) {
         cutSet->SetActive(true);
@@ -84,6 +88,8 @@ void CarryBlockToCutting(PlayerManager& level) {
         engine::TweenScale(t, level.oneBigSliceableFinalScale, kCarrySeconds);
         engine::TweenLocalRotate(t, {0, 0, 0}, kCarrySeconds, engine::RotateMode::Shortest);
         engine::TweenLocalMove(t, {0, 0, 0}, kCarrySeconds).SetLink(level).OnComplete([&level] {
+            Katana::waitCutObjectMoveX = false;
+            level.canCut = true;
             if (engine::SceneObject* finished = level.finalObject.GetLive()) {
                 finished->SetActive(true);
             }
@@ -98,6 +104,9 @@ void CarryBlockToCutting(PlayerManager& level) {
                 arrived->transform().SetParent(&moving->transform(), true);
             }
         });
+    }
+    if (!block || !cutTarget) {
+        Katana::waitCutObjectMoveX = false; // nothing travels
     }
     if (block) {
         DressBlockForCutting(level, *block);

@@ -11,6 +11,7 @@
 #include "engine/ui/PointerTrigger.h"
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/Text.h"
+#include "game/layers/DraggableObject.h"
 #include "game/layers/FlagPart.h"
 #include "game/level/GlassMesh.h"
 #include "game/shell/CameraManager.h"
@@ -91,6 +92,27 @@ std::string CheckLevel(const PlayerManager& p) {
         }
         if (p.cutPoints->childCount() == 0) {
             return "cutPoints: " + p.cutPoints->Path() + " has no children, so there is no cut to make";
+        }
+    }
+    if (p.laser) {
+        // A shattering level shatters only once every layer it counts has been pressed, and
+        // can only press layers it has.
+        if (p.totalProcessAmount < 1 || p.totalProcessAmount > static_cast<int>(p.flagParts.size())) {
+            return "totalProcessAmount: must be between 1 and the " + Count(p.flagParts.size()) +
+                   " layers of flagParts, got " + std::to_string(p.totalProcessAmount);
+        }
+        if (!p.fracturedSubstance || p.fracturedSubstance->childCount() < 4) {
+            return "fracturedSubstance: needs a group of pieces per layer and the whole block "
+                   "(four children)";
+        }
+        if (p.draggableObjects) {
+            for (int i = 0; i < p.draggableObjects->childCount(); ++i) {
+                const engine::SceneObject& o = p.draggableObjects->child(i);
+                if (!o.Get<DraggableObject>()) {
+                    return "draggableObjects: " + o.Path() +
+                           " has no DraggableObject, so it could never be placed";
+                }
+            }
         }
     }
     if (!p.katanaChildAS) {

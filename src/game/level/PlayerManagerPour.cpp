@@ -140,6 +140,22 @@ void PlayerManager::ChooseColor(int colorIndex) {
         return;
     }
 
+    if (laser) {
+        // A shattering level pours nothing: a colour button gives the layer standing next in
+        // the vessel its colour, which the judgement compares with the colours asked for.
+        const int s = currentSubstanceIndex;
+        if (!canPickColor || s < 0 || s >= static_cast<int>(chosenColors.size()) ||
+            s >= static_cast<int>(flagParts.size())) {
+            return;
+        }
+        chosenColors[static_cast<size_t>(s)] = colorIndex;
+        if (FlagPart* layer = flagParts[static_cast<size_t>(s)].GetLive()) {
+            layer->ArrangeColors();
+        }
+        canPickColor = false;
+        return;
+    }
+
     if (um && um->tutorialPanel && um->tutorialPanel->object().activeSelf()) {
         um->tutorialPanel->Active(false);
     }

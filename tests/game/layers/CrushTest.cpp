@@ -13,6 +13,7 @@
 #include "game/shell/CameraManager.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/LevelManager.h"
+#include "game/slicing/Katana.h"
 #include "game/ui/TutorialPanel.h"
 #include "game/ui/UIManager.h"
 
@@ -282,7 +283,11 @@ TEST_F(CrushTest, AfterTheThirdCrushTheVesselDropsAndTheBlockTravelsToTheCutting
     EXPECT_FALSE(finalObject->activeSelf());
     EXPECT_TRUE(tutorialObject->activeSelf()) << "level 1 shows the slicing hint";
 
+    EXPECT_TRUE(Katana::waitCutObjectMoveX) << "the knife waits while the block travels";
+    EXPECT_FALSE(pm->canCut);
     Seconds(1.05f);
+    EXPECT_FALSE(Katana::waitCutObjectMoveX);
+    EXPECT_TRUE(pm->canCut);
     EXPECT_NEAR(cutObjects->transform().position().x, 0, 1e-4f);
     EXPECT_TRUE(Near(block->transform().position(), cutTarget->transform().position()));
     EXPECT_TRUE(Near(block->transform().lossyScale(), {0.6f, 0.6f, 0.6f}));

@@ -221,6 +221,22 @@ TEST_F(ShatterTest, LayerBeforeTheLastAllowsTheNextColourAndPress) {
     EXPECT_FALSE(pm->isShattering);
 }
 
+TEST_F(ShatterTest, AColourButtonColoursTheLayerNextInLineOncePerLayer) {
+    pm->colors = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    pm->substances[2].initialBaseColor = {0.1f, 0.2f, 0.3f, 1};
+    pm->canPickColor = true;
+    pm->ChooseColor(2);
+    EXPECT_EQ(pm->chosenColors, (std::vector<int>{2, 0, 0}));
+    const engine::Material* own = pm->flagParts[0]->object().Get<engine::MeshRenderer>()->material();
+    EXPECT_EQ(own->GetColor("_BaseColor"), engine::Color(0.1f, 0.2f, 0.3f, 1));
+    pm->ChooseColor(1); // until the layer is pressed, the choice stands
+    EXPECT_EQ(pm->chosenColors, (std::vector<int>{2, 0, 0}));
+    EXPECT_EQ(pm->pouredAmount, 0) << "nothing is poured";
+    PressLayer();
+    pm->ChooseColor(1);
+    EXPECT_EQ(pm->chosenColors, (std::vector<int>{2, 1, 0}));
+}
+
 // ---- after the last layer ---------------------------------------------------------------
 
 TEST_F(ShatterTest, AfterTheLastLayerTheVesselDropsThenTheLaserStageBegins) {

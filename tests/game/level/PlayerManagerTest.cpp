@@ -71,10 +71,19 @@ std::string LevelJson(const std::string& fields = "", const std::string& childre
         { "name": "Path", "components": [{ "type": "Spline", "points": [[0, 0, 0], [0, 0, 10]] }] },
         { "name": "Laser", "active": false, "components": [
           { "type": "SplineFollower", "spline": "/Level/Path", "speed": 1 }] },
-        { "name": "Draggables", "children": [{ "name": "p0" }, { "name": "p1" }, { "name": "p2" }] })" +
+        { "name": "Fractured", "children": [{ "name": "f0" }, { "name": "f1" }, { "name": "f2" }, { "name": "f3" }] },
+        { "name": "Draggables", "children": [
+          { "name": "p0", "components": [{ "type": "DraggableObject" }] },
+          { "name": "p1", "components": [{ "type": "DraggableObject" }] },
+          { "name": "p2", "components": [{ "type": "DraggableObject" }] }] })" +
            children + R"(
       ] })";
 }
+
+/// The fields that make the test level a shattering one.
+const std::string kShattering =
+    R"(, "laser": "/Level/Laser", "fracturedSubstance": "/Level/Fractured",
+        "flagParts": ["/Level/Layers/L0", "/Level/Layers/L1", "/Level/Layers/L2"])";
 
 engine::Template Parse(const std::string& json) {
     engine::Result<engine::Value> value = engine::ParseJson(json, "levels/test-level.json");
@@ -327,7 +336,7 @@ TEST_F(PlayerManagerTest, TheStartButtonReachesTheControllerThroughTheLevelManag
 class LaserStageTest : public PlayerManagerTest {
 protected:
     PlayerManager& LoadShattering() {
-        PlayerManager& p = Load(LevelJson(R"(, "laser": "/Level/Laser", "canBeProcessed": true,
+        PlayerManager& p = Load(LevelJson(kShattering + R"(, "canBeProcessed": true,
             "shatteredObjectMaterials": ["materials/runner-foam", "materials/runner-crust"])"));
         p.isShattering = true;
         p.chosenColors = {2, 0, 1};
@@ -405,7 +414,7 @@ TEST_F(PlayerManagerTest, ColourJudgementComparesTheFirstThreeChoices) {
 }
 
 TEST_F(PlayerManagerTest, TheThirdPlacedObjectOfThreeEndsTheLevel) {
-    PlayerManager& p = Load(LevelJson(R"(, "laser": "/Level/Laser", "draggableObjects": "/Level/Draggables")"));
+    PlayerManager& p = Load(LevelJson(kShattering + R"(, "draggableObjects": "/Level/Draggables")"));
     EXPECT_EQ(p.draggableObjectAmount, 3);
     p.chosenColors = {2, 0, 1};
     p.PlaceDraggableObject();
@@ -463,6 +472,14 @@ TEST_F(PlayerManagerTest, ATemplateThatWouldLeaveThePlayerStuckIsRefusedNamingTh
         {"required colour outside the palette", LevelJson(R"(, "requiredColors": [0, 1, 5])"),
          "requiredColors: 5 is not an index of colors"},
         {"no filling", LevelJson(R"(, "glassMeshes": [])"), "glassMeshes: needs at least one filling"},
+        {"more layer presses than layers", LevelJson(kShattering + R"(, "totalProcessAmount": 4)"),
+         "totalProcessAmount: must be between 1 and the 3 layers of flagParts, got 4"},
+        {"no layer press at all", LevelJson(kShattering + R"(, "totalProcessAmount": 0)"), "totalProcessAmount:"},
+        {"fractured block without its whole", LevelJson(kShattering + R"(, "fracturedSubstance": "/Level/Layers")"),
+         "fracturedSubstance: needs a group of pieces per layer and the whole block"},
+        {"an object to place that cannot be placed",
+         LevelJson(kShattering + R"(, "draggableObjects": "/Level/Fractured")"),
+         "draggableObjects: /Level/Fractured/f0 has no DraggableObject"},
     };
     for (const Case& c : cases) {
         const std::string error = BuildError(c.json);
@@ -471,7 +488,7 @@ TEST_F(PlayerManagerTest, ATemplateThatWouldLeaveThePlayerStuckIsRefusedNamingTh
     }
     // What each kind does not use is not asked of it.
     EXPECT_EQ(BuildError(LevelJson(oneBig + R"(, "requiredPourAmounts": [])")), "");
-    EXPECT_EQ(BuildError(LevelJson(R"(, "laser": "/Level/Laser", "requiredPourAmounts": [], "cutPoints": null)")), "");
+    EXPECT_EQ(BuildError(LevelJson(kShattering + R"(, "requiredPourAmounts": [], "cutPoints": null)")), "");
     EXPECT_EQ(BuildError(LevelJson()), "");
 }
 

@@ -137,29 +137,86 @@ def shared_assets():
         "materials/level-laser": material("unlit", {"_Color": "#FF3355"}),
         "materials/level-laser-glow": material("transparent", {"_Color": [1, 0.35, 0.45, 0.35]},
                                                transparent=True),
+        "materials/level-drag-place": material("transparent", {"_Color": [1, 1, 1, 0.4]},
+                                               transparent=True),
     }
+    # The block while it is cut: its outside keeps the painted layers (the code puts the block's
+    # own texture in "_MainTex"), and the faces a cut opens show the painted inside (the code
+    # puts the inside painter's texture there). Both platforms draw them alike.
+    for suffix in ("", "-ios"):
+        out["materials/sand-cutting-out" + suffix] = sand(fin=0.35, occlusion=0.1)
+        out["materials/sand-cutting-in" + suffix] = sand(fin=0.2, occlusion=0.18, gloss=0.15)
+    # The ring round a sand piece's middle, kept level while the piece tumbles.
+    out["materials/sand-color-line"] = sand(base="#FFF4E4", fin=0.6, occlusion=0.05)
     for i in range(3):
         out["materials/shattered-object-%d" % i] = lit("#FFFFFF", 0.35)
     for name, color, gloss in KNIFE_MATERIALS:
         out["materials/" + name] = lit(color, gloss)
     out["prefabs/smooth-cube"] = smooth_cube()
     out["prefabs/knife"] = knife_prefab()
+    out.update(slicing_templates())
     return out
 
 
 def smooth_cube():
-    size = 0.55
-    return {
-        "name": "SmoothCube",
-        "components": [
-            {"type": "MeshFilter", "mesh": {"primitive": "rounded_box", "size": [size] * 3,
-                                            "radius": 0.14, "segments": 2}},
-            {"type": "MeshRenderer", "materials": ["materials/sand-material-0"]},
-            {"type": "BoxCollider", "size": [size] * 3, "material": "sand-cube"},
-            {"type": "RigidBody", "mass": 0.2, "drag": 0.5, "angularDrag": 0.5},
-            {"type": "PaintSphere", "radius": 0.45, "color": "#FFFFFF", "hardness": 0.6},
-        ],
-    }
+    """One poured sand piece, modelled at 1.8 and scaled to 0.3: about 0.55 across in the
+    vessel. The pouring tints the first mesh renderer (the body) and the Crusher's brush; the
+    round collider lets the pieces roll into a heap. The brush's radius is in world units."""
+    size = 1.8
+    return obj("SmoothCube", tag="Sand", scale=[0.3, 0.3, 0.3], components=[
+        {"type": "RigidBody", "mass": 0.2, "drag": 0.5, "angularDrag": 0.5},
+        {"type": "SphereCollider", "radius": 0.92, "material": "sand-cube"},
+        {"type": "Crusher", "crushAmount": 0.1, "minimumCrush": 0.4,
+         "paintSphere": "/SmoothCube/Brush"},
+    ], children=[
+        obj("Body", components=mesh({"primitive": "rounded_box", "size": [size] * 3,
+                                     "radius": 0.45, "segments": 2},
+                                    ["materials/sand-material-0"])),
+        obj("ColorLine", components=mesh({"primitive": "box", "size": [1.9, 0.1, 1.9]},
+                                         ["materials/sand-color-line"])),
+        obj("Brush", components=[{"type": "PaintSphere", "radius": 0.45, "hardness": 0.6,
+                                  "color": "#FFFFFF"}]),
+    ])
+
+
+# The knife's blade rests at its top (local height 0 along the knife's up axis) and a stroke
+# takes it down by up to KNIFE_TRAVEL; a level sets the depth it needs (knife_down_pos).
+KNIFE_MAIN_POS = 0.0
+KNIFE_TRAVEL = 6.0
+# The blade's travel per pixel of drag: a drag over the whole screen (1920 reference pixels)
+# moves it 0.32 x precision units while it cuts at the first levels' speed (twice that while
+# it is free), so at 8 one long swipe takes it through a block (3 to 4.8 high).
+KNIFE_PRECISION = 8
+# The blade eases after its target at a rate of 10 per second, so it trails it by a tenth of
+# the stroke's speed (up to 1.25 units while it cuts, at the fastest drag the input counts):
+# the stroke ends this far below the last-cut marker so that the blade has met the marker
+# when it resets.
+KNIFE_OVERSHOOT = 1.5
+
+
+def knife_down_pos(knife_y, scale, last_cut_y):
+    """The blade's bottom height (local, along the knife's up axis) for a knife whose object
+    stands at world height `knife_y` during the cutting."""
+    return min(-1.0, (last_cut_y - KNIFE_OVERSHOOT - knife_y) / scale)
+
+
+def slicing_templates():
+    """What the cutting makes at run time: the bend pivot a cut-off slice hangs from, and the
+    part and pivot of a slicing cube. The bend starts 3 units up the slice and reaches to the
+    top of the tallest block a level cuts."""
+    top = round(max(G_BLOCK_H, (B_LAYERS[2][2] - B_LAYERS[0][0]) * B_CUT_SCALE), 2)
+
+    def pivot():
+        return obj("SlicePivot", components=[
+            {"type": "BendDeformer", "angle": -90, "factor": 0, "axis": "y", "bottomLimit": 3,
+             "topLimit": top, "limitMode": "limited"}])
+
+    size = [12, G_BLOCK_H, 2 * G_BLOCK_R]
+    cube = obj("SlicedCube", components=mesh({"primitive": "box", "size": size},
+                                             ["materials/level-sand-painted"]) +
+               [{"type": "BoxCollider", "size": size}])
+    return {"slice-bend-deformer": pivot(), "sliced-cube-bend-deformer": pivot(),
+            "sliced-cube": cube}
 
 
 # ---- object helpers --------------------------------------------------------------------------
@@ -253,29 +310,47 @@ def knife_prefab():
                                               ["materials/" + m[0] for m in KNIFE_MATERIALS])))
         return obj(name, active=active, children=models)
 
-    blade = obj("Blade", oid="blade",
+    # The collider's bottom is the cutting edge, at the blade's origin; the cut point sits
+    # there too, so that its depth in a slice is the depth of the cut.
+    blade = obj("Blade", oid="blade", position=[0, KNIFE_MAIN_POS, 0],
                 components=[audio("sounds/cut"),
                             {"type": "BoxCollider", "isTrigger": True, "center": [0, 0.3, 0],
                              "size": [0.2, 0.6, 3.4]}],
-                children=[group("GroupA", True), group("GroupB", False)])
+                children=[group("GroupA", True), group("GroupB", False),
+                          obj("KatanaCutPoint", oid="katanaCutPoint")])
     return obj("Knife", oid="knife",
                components=[audio("sounds/knife-swell-loop", loop=True, play=True, mute=True,
                                  volume=0),
-                           {"type": "RigidBody", "isKinematic": True, "useGravity": False}],
+                           {"type": "RigidBody", "isKinematic": True, "useGravity": False},
+                           {"type": "Katana", "mainPos": KNIFE_MAIN_POS,
+                            "downPos": KNIFE_MAIN_POS - KNIFE_TRAVEL, "precision": KNIFE_PRECISION,
+                            "rotFactor": 10}],
                children=[blade])
 
 
-def knife(place, world, scale=1.0):
+def knife(place, world, scale=1.0, down_pos=None):
     # Turned a little about y so that the camera, which looks along the cut plane, sees the
     # blade's side.
     k = {"template": "prefabs/knife", "name": "Knife", "id": "knife",
          "transform": {"position": place(world), "rotation": [0, -25, 0]}}
     if scale != 1.0:
         k["transform"]["scale"] = scale
+    if down_pos is not None:
+        k["overrides"] = {"Katana.downPos": round(down_pos, 3)}
     return k
 
 
 KNIFE_HOLDER = "/Level/Knife/Blade"
+KNIFE_CUT_POINT = "/Level/Knife/Blade/KatanaCutPoint"
+
+
+def cut_manager():
+    """Slices the block where the knife touches it; its own sound loops while the knife is
+    deep in a slice."""
+    return obj("CutManager", oid="cutManager", components=[
+        audio("sounds/knife-swell-loop", loop=True, play=False),
+        {"type": "CutManager", "mainKatanaAS": "#cutManager", "_katanaCutPoint": KNIFE_CUT_POINT,
+         "_CutSlowly": 1}])
 
 
 # ---- the cutting set -------------------------------------------------------------------------
@@ -368,7 +443,7 @@ def dissolve(i, place, top_y):
     """The loose heap of a layer's pieces, settling as the presses go on."""
     anim = {"type": "Animator", "defaultState": "Dissolve", "speed": 0,
             "states": [{"name": "Dissolve", "loop": False, "tracks": [
-                {"target": "Heap", "property": "scale.y", "keys": [[0, 1], [1.65, 0.05]]},
+                {"target": "Heap", "property": "scale.y", "keys": [[0, 0.35], [1.65, 0.02]]},
                 {"target": "Heap", "property": "material._FinLength",
                  "keys": [[0, 1], [1.65, 0.3]]}]}]}
     heap = obj("Heap", components=mesh({"primitive": "sphere", "radius": 1, "segments": 28,
@@ -387,10 +462,10 @@ def glass_level(n):
     vessel_children = [
         obj("GlassCup", components=mesh(glass_cup(), ["materials/level-glass"])),
         obj("Fillings", children=[filling(i, inside, floor_y[i]) for i in range(2)]),
-        obj("Floor0", oid="floor0",
+        obj("Floor0", oid="floor0", tag="Ground",
             components=[{"type": "BoxCollider", "center": [0, 0.1, 0],
                          "size": [2 * G_RADIUS - 0.1, 0.2, 2 * G_RADIUS - 0.1]}]),
-        obj("Floor1", inside((0, floor_y[1] - 0.1, 0)), oid="floor1",
+        obj("Floor1", inside((0, floor_y[1] - 0.1, 0)), oid="floor1", tag="Ground",
             components=[{"type": "BoxCollider", "enabled": False,
                          "size": [2 * G_RADIUS - 0.1, 0.2, 2 * G_RADIUS - 0.1]}]),
         dissolve(0, inside, floor_y[0] + G_LAYER * 0.8),
@@ -427,8 +502,11 @@ def glass_level(n):
                              "looping": False}])
 
     def final_block(position):
+        # No paintable texture of its own: it shows the painted block's material, and a blank
+        # texture of its own would replace that paint the moment it is first shown.
         return obj("FinalBlock", position, oid="finalBlock", active=False, tag="Cut",
-                   components=block_components(renderer_enabled=True, sliceable=True))
+                   components=block_components(renderer_enabled=True, sliceable=True,
+                                               paintable_texture=False))
 
     cut_y = by + 0.15
     cuts = obj_cut_count(n)
@@ -456,20 +534,26 @@ def glass_level(n):
         "glassMeshes": ["#filling0", "#filling1"],
         "glassMeshDissolveEffects": ["#dissolve0", "#dissolve1"],
     })
-    knife_obj = knife(root, (0, 6.0, 0))
-    return level_root(G_SPOUT, pm, [vessel, presser, pulse, knife_obj, cutting])
+    # The cutting puts the knife at katanaClampValue; its stroke ends below the last cut.
+    knife_obj = knife(root, (0, 6.0, 0),
+                      down_pos=knife_down_pos(pm["katanaClampValue"], 1.0, cut_y))
+    return level_root(G_SPOUT, pm, [vessel, presser, pulse, knife_obj, cutting, cut_manager()])
 
 
 def obj_cut_count(n):
     return 6 + n % 3  # 6 to 8 cuts
 
 
-def block_components(renderer_enabled, sliceable):
+def block_components(renderer_enabled, sliceable, paintable_texture=True):
     comps = mesh({"primitive": "cylinder", "radius": G_BLOCK_R, "height": G_BLOCK_H,
                   "segments": 40}, ["materials/level-sand-painted"], renderer_enabled)
-    comps.append(paintable())
-    comps.append({"type": "BoxCollider", "size": [2 * G_BLOCK_R, G_BLOCK_H, 2 * G_BLOCK_R]})
+    if paintable_texture:
+        comps.append(paintable())
     if sliceable:
+        # Only the block that is cut is solid: the knife's trigger meets it. The painted block
+        # stands inside the vessel while the sand is poured, and a body there would hold the
+        # pieces up at its top.
+        comps.append({"type": "BoxCollider", "size": [2 * G_BLOCK_R, G_BLOCK_H, 2 * G_BLOCK_R]})
         comps.append({"type": "Sliceable"})
     return comps
 
@@ -482,6 +566,11 @@ B_W, B_D = 5.0, 4.0
 # 3i + 2 and sinks 1.7 with it).
 B_LAYERS = [(-1.75, 2.0, 0.3), (0.3, 5.0, 3.3), (3.3, 8.0, 6.3)]
 B_FALL = 12.0
+# The block is cut at this scale, in front of the tray: there the knife that waits for it can
+# stand below the start panel's title without meeting the landed layers (their top is at 8).
+B_CUT_SCALE = 0.6
+B_CUT_Z = 0.0
+B_KNIFE_Y = 5.8
 
 
 def tray_variants(place, z, inner_w, inner_d, floor_y, height):
@@ -572,10 +661,10 @@ def one_big_level(n):
                       cylinder(0.25, 12, (0, 7.2, 0), 2, segments=16)]),
                       ["materials/level-wood", "materials/level-wood-dark",
                        "materials/level-metal-dark"]) + [audio("sounds/press")])
-    scale = 0.6
+    scale = B_CUT_SCALE
     cut_y = 0.05
     centre_y = cut_y - 0.05 + block_h * scale / 2
-    cutting = cut_set(place, n, None, (0, centre_y, B_Z), B_W * scale, 6, cut_y, start_x=20,
+    cutting = cut_set(place, n, None, (0, centre_y, B_CUT_Z), B_W * scale, 6, cut_y, start_x=20,
                       trophy_scale=2.4)
     pm = common_fields(n)
     pm.update({
@@ -589,8 +678,11 @@ def one_big_level(n):
         "kap": "#kap",
         "glassMeshes": ["#unusedFilling"],
     })
-    knife_obj = knife(place, (0, 8.6, B_Z), scale=1.25)
-    return level_root((0, 0, 0), pm, [kap, layers, painters, presser, knife_obj, cutting])
+    # Nothing moves this knife: it waits where it cuts, its edge above the block's top.
+    knife_obj = knife(place, (0, B_KNIFE_Y, B_CUT_Z),
+                      down_pos=knife_down_pos(B_KNIFE_Y, 1.0, cut_y))
+    return level_root((0, 0, 0), pm, [kap, layers, painters, presser, knife_obj, cutting,
+                                      cut_manager()])
 
 
 def unused_filling(place, world):
@@ -713,11 +805,17 @@ def shattering_level(n):
             [3.2, 1.4, S_Z + 0.8], [-3.2, 0.0, S_Z - 0.4], [3.2, -1.2, S_Z]]
     laser_path = obj("LaserPath", oid="laserPath",
                      components=[{"type": "Spline", "mode": "catmull_rom", "points": path}])
+    # The follower faces along the path (+z forward): the impact volume reaches across the
+    # block's depth to the side (x) and over the height between two passes (y), so each pass
+    # knocks out the pieces it crosses. The level controller starts the follower and listens
+    # for the end of the path.
     laser = obj("Laser", place(path[0]), oid="laser", active=False,
-                components=[{"type": "SplineFollower", "spline": "#laserPath", "speed": 3.5,
-                             "orient": True},
-                            {"type": "SphereCollider", "isTrigger": True, "radius": 0.7},
-                            {"type": "RigidBody", "isKinematic": True, "useGravity": False}],
+                components=[{"type": "SplineFollower", "spline": "#laserPath",
+                             "speed": round(catmull_rom_length(path) / LASER_SECONDS, 2),
+                             "follow": False, "orient": True},
+                            {"type": "BoxCollider", "isTrigger": True, "size": [6.0, 2.2, 1.0]},
+                            {"type": "RigidBody", "isKinematic": True, "useGravity": False},
+                            {"type": "LaserImpact"}],
                 children=[
                     obj("Beam", components=mesh({"primitive": "cylinder", "radius": 0.05,
                                                  "height": 14}, ["materials/level-laser"]),
@@ -726,16 +824,29 @@ def shattering_level(n):
                                                 ["materials/level-laser"])),
                     obj("Glow", components=mesh({"primitive": "sphere", "radius": 0.5},
                                                 ["materials/level-laser-glow"]))])
-    gems = [("Gem", {"primitive": "sphere", "radius": 0.35}, (-1.7, -0.9, S_Z - 1.6)),
+    # Three small objects the laser frees, each to be put in its place by the revealed object.
+    # The camera then stands at (0, 1.9, 1.3): at their depth it sees x within about 1.6, and
+    # below y = -0.1 the colour panel covers the view. Each place starts more than the
+    # snapping distance from its object.
+    gems = [("Gem", {"primitive": "sphere", "radius": 0.35}, (-1.05, 0.05, S_Z - 1.6),
+             (-1.1, 2.0, S_Z - 1.6)),
             ("Block", {"primitive": "rounded_box", "size": [0.6, 0.6, 0.6], "radius": 0.12},
-             (0, -1.1, S_Z - 2.0)),
-            ("Ring", {"primitive": "torus", "radius": 0.3, "tube": 0.12}, (1.7, -0.9, S_Z - 1.6))]
-    drag_place = place
+             (0, 0.0, S_Z - 2.0), (0, 1.75, S_Z - 2.4)),
+            ("Ring", {"primitive": "torus", "radius": 0.3, "tube": 0.12}, (1.05, 0.05, S_Z - 1.6),
+             (1.1, 2.0, S_Z - 1.6))]
     draggables = obj("DraggableObjects", oid="draggableObjects", active=False, children=[
-        obj(name, drag_place(pos), rotation=[90, 0, 0] if name == "Ring" else None,
+        obj(name, place(pos), rotation=[90, 0, 0] if name == "Ring" else None,
             components=mesh(m, ["materials/shattered-object-%d" % j]) +
-            [{"type": "BoxCollider", "size": [0.8, 0.8, 0.8]}])
-        for j, (name, m, pos) in enumerate(gems)])
+            [{"type": "BoxCollider", "size": [0.8, 0.8, 0.8]},
+             {"type": "DraggableObject", "dragPlace": "#place-%d" % (j + 1),
+              "requiredDistance": 1.5}])
+        for j, (name, m, pos, _) in enumerate(gems)])
+    # The places show a faint outline of what goes there; they appear once the laser is done.
+    places = obj("DragPlaces", children=[
+        obj("Place%d" % (j + 1), place(spot), oid="place-%d" % (j + 1), active=False,
+            rotation=[90, 0, 0] if name == "Ring" else None, scale=1.1,
+            components=mesh(m, ["materials/level-drag-place"]))
+        for j, (name, m, _, spot) in enumerate(gems)])
     ground = obj("Ground", place((0, floor_y - 0.3, S_Z)), tag="Ground",
                  components=[{"type": "BoxCollider", "size": [40, 0.5, 40]}])
     cut_y = 0.05
@@ -756,9 +867,39 @@ def shattering_level(n):
         "shatteredObjectMaterials": ["materials/shattered-object-%d" % j for j in range(3)],
         "glassMeshes": ["#unusedFilling"],
     })
-    knife_obj = knife(place, (0, 7.0, S_Z), scale=1.4)
+    knife_obj = knife(place, (0, 6.5, S_Z), scale=1.2)
     return level_root((0, 0, 0), pm, [kap, layers, fractured, presser, laser_path, laser,
-                                      draggables, ground, knife_obj, cutting])
+                                      draggables, places, ground, knife_obj, cutting])
+
+
+LASER_SECONDS = 5.0  # the laser's run along its path
+
+
+def catmull_rom_length(points, steps=64):
+    """Length of the open Catmull-Rom path through `points`, its ends continued straight (as
+    the spline draws it)."""
+    n = len(points)
+
+    def at(i):
+        if i < 0:
+            return [2 * a - b for a, b in zip(points[0], points[1])]
+        if i >= n:
+            return [2 * a - b for a, b in zip(points[-1], points[-2])]
+        return points[i]
+
+    def point(seg, t):
+        p0, p1, p2, p3 = at(seg - 1), at(seg), at(seg + 1), at(seg + 2)
+        return [0.5 * (2 * b + (c - a) * t + (2 * a - 5 * b + 4 * c - d) * t * t +
+                       (3 * b - a - 3 * c + d) * t ** 3) for a, b, c, d in zip(p0, p1, p2, p3)]
+
+    total = 0.0
+    for seg in range(n - 1):
+        prev = point(seg, 0.0)
+        for k in range(1, steps + 1):
+            cur = point(seg, k / steps)
+            total += math.dist(prev, cur)
+            prev = cur
+    return total
 
 
 def shattering_materials(n):
