@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "app/Autoplay.h"
 #include "app/Registration.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Screen.h"
@@ -148,6 +149,12 @@ int Game::Start() {
     if (_options.scene != 0 && !_world->LoadSceneNow(_options.scene)) {
         return 1;
     }
+    if (_options.autoplay) {
+        engine::SceneObject& bot = _world->CreateObject("Autoplay");
+        _world->KeepAcrossLoads(bot);
+        _autoplay = &bot.Add<Autoplay>();
+        _autoplay->cycles = _options.cycles;
+    }
     return 0;
 }
 
@@ -200,6 +207,11 @@ void Game::RunCall(const ScriptAction& a) {
     }
     engine::trace::Record("script_call", {{"object", a.objectPath}, {"method", a.method}});
     engine::detail::InvokeBinding(binding, nullptr);
+}
+
+bool Game::quitRequested() const {
+    const Autoplay* bot = _autoplay.GetLive();
+    return _quit || (bot && bot->finished());
 }
 
 void Game::Frame(float seconds) {

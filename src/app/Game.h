@@ -15,6 +15,8 @@
 
 namespace app {
 
+class Autoplay;
+
 /// What the run saw, for the summary a headless run prints.
 struct RunSummary {
     int64_t frames = 0;
@@ -35,7 +37,8 @@ public:
     int Start();
     /// One frame of `seconds`, with the script's actions that are due.
     void Frame(float seconds);
-    bool quitRequested() const { return _quit; }
+    /// The script's quit, or the autoplay bot's last cycle played.
+    bool quitRequested() const;
 
     engine::World& world() { return *_world; }
     const RunSummary& summary() const { return _summary; }
@@ -59,6 +62,7 @@ private:
     std::vector<ScriptAction> _script;
     size_t _nextAction = 0;
     bool _quit = false;
+    engine::Ref<Autoplay> _autoplay;
     RunSummary _summary;
 };
 

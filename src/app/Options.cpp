@@ -19,7 +19,8 @@ ParseOutcome ParseOptions(int argc, char** argv) {
     cli.add_option("--script", o.scriptFile, "Input script: timed pointer presses, moves and releases")
         ->check(CLI::ExistingFile);
     cli.add_option("--trace", o.traceFile, "Write a JSON-lines trace of what happened to FILE");
-    cli.add_option("--max-frames", o.maxFrames, "Stop after N frames (headless default 3600)")
+    cli.add_option("--max-frames", o.maxFrames,
+                   "Stop after N frames (headless default 3600; with --autoplay, when its cycles are played)")
         ->check(CLI::PositiveNumber);
     cli.add_option("--level", o.level, "Set the saved level before start")->check(CLI::PositiveNumber);
     cli.add_option("--scene", o.scene, "Start in scene N (after scene 0's managers are made)")
@@ -43,7 +44,8 @@ ParseOutcome ParseOptions(int argc, char** argv) {
         outcome.message = std::string("sandart: ") + e.what() + "\nRun sandart --help for the options.";
         return outcome;
     }
-    if (o.maxFrames < 0 && o.headless) {
+    // The bot ends its own run when its cycles are played (or a stage never comes).
+    if (o.maxFrames < 0 && o.headless && !o.autoplay) {
         o.maxFrames = 3600;
     }
     outcome.options = o;

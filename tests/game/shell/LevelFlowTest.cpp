@@ -163,3 +163,17 @@ TEST_F(LevelFlowTest, SkyboxIndexOutsideTheListLeavesTheSkyAndSaysSo) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LevelFlowTest, TheStartButtonOfASceneLoadedAgainStillClicks) {
+    Start(0);
+    ASSERT_TRUE(world->LoadSceneNow(0)); // the next level: scene 0 with its own sound manager
+    Frames(2);
+    trace.clear();
+    Tap(540, 480);
+    EXPECT_TRUE(Traced("\"clip\":\"sounds/click\"")) << "the copy hands the click to the one that plays";
+    EXPECT_FALSE(Traced("has no operation"));
+}
+
+} // namespace
