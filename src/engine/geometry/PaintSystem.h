@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/geometry/PaintableTexture.h"
 
 namespace engine {
 
@@ -31,6 +32,8 @@ public:
 private:
     std::vector<PaintSphere*> _spheres;
     std::vector<PaintableTexture*> _textures;
+    // One per (texture, sphere), texture-major; forgotten whenever either list changes.
+    std::vector<PaintableTexture::PaintMemo> _memos;
 };
 
 } // namespace engine

@@ -123,6 +123,11 @@ Bounds PaintableTexture::worldBounds() const {
 }
 
 size_t PaintableTexture::Paint(const TexelMap::Brush& brush) {
+    PaintMemo once;
+    return Paint(brush, once);
+}
+
+size_t PaintableTexture::Paint(const TexelMap::Brush& brush, PaintMemo& memo) {
     const Mesh* mesh = PaintedMesh();
     Texture* t = texture();
     if (!mesh || !t) {
@@ -134,8 +139,18 @@ size_t PaintableTexture::Paint(const TexelMap::Brush& brush) {
         _map.Bake(*mesh, t->width(), t->height());
         _bakedVertices = mesh->vertexCount();
         _bakedTriangles = mesh->triangleCount();
+        ++_bakeCount;
     }
-    return _map.Paint(*t, transform().localToWorld(), brush);
+    const Mat4& pose = transform().localToWorld();
+    const TexelMap::Brush& b = memo.brush;
+    if (memo.settled && memo.texture == t && memo.version == t->contentVersion() &&
+        memo.bake == _bakeCount && b.center == brush.center && b.radius == brush.radius &&
+        b.color == brush.color && b.hardness == brush.hardness && memo.pose == pose) {
+        return 0;
+    }
+    const size_t changed = _map.Paint(*t, pose, brush);
+    memo = {t, t->contentVersion(), _bakeCount, pose, brush, changed == 0};
+    return changed;
 }
 
 void PaintableTexture::ShowOnRenderer() {

@@ -33,9 +33,22 @@ public:
     /// Fills the whole texture with the fill colour.
     void Clear();
 
-    /// Paints one brush now (PaintSystem calls this for each enabled sphere); returns the
-    /// number of texels changed.
+    /// Paints one brush now; returns the number of texels changed.
     size_t Paint(const TexelMap::Brush& brush);
+
+    /// What one brush's last paint of this texture saw. Painting is a function of the texels,
+    /// the brush and the pose: when a paint changed nothing and none of them has changed since,
+    /// painting again would change nothing either, and is skipped.
+    struct PaintMemo {
+        const Texture* texture = nullptr;
+        uint64_t version = 0; // the texture's content version after that paint
+        uint32_t bake = 0;
+        Mat4 pose{1};
+        TexelMap::Brush brush;
+        bool settled = false; // that paint changed nothing
+    };
+    /// Paint for a brush painting every frame (PaintSystem keeps one memo per brush and texture).
+    size_t Paint(const TexelMap::Brush& brush, PaintMemo& memo);
     /// Bakes the texel map again on the next paint (after the mesh's shape changed; a change
     /// of vertex or triangle count is noticed without this).
     void Rebake() { _bakedVertices = SIZE_MAX; }
@@ -62,6 +75,7 @@ private:
     std::unique_ptr<Texture> _ownTexture; // only without an asset library to hold it
     TexelMap _map;
     size_t _bakedVertices = SIZE_MAX, _bakedTriangles = 0;
+    uint32_t _bakeCount = 0;
 };
 
 } // namespace engine

@@ -28,6 +28,7 @@ void Texture::Fill(Rgba8 value) {
 }
 
 void Texture::MarkDirty(int x0, int y0, int x1, int y1) {
+    ++_contentVersion;
     x0 = std::clamp(x0, 0, _width);
     x1 = std::clamp(x1, 0, _width);
     y0 = std::clamp(y0, 0, _height);

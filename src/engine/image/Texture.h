@@ -60,6 +60,9 @@ public:
     void ClearDirty() { _dirty = {}; }
     /// Grows on every change of size; the renderer re-creates its copy when it differs.
     uint32_t sizeVersion() const { return _sizeVersion; }
+    /// Grows whenever pixels may have changed (every marking), so a writer can tell that
+    /// nobody else wrote since its own last write.
+    uint64_t contentVersion() const { return _contentVersion; }
 
 private:
     int _width = 0;
@@ -67,6 +70,7 @@ private:
     std::vector<Rgba8> _pixels;
     Rect _dirty;
     uint32_t _sizeVersion = 0;
+    uint64_t _contentVersion = 0;
 };
 
 } // namespace engine

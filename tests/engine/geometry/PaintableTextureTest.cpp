@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "engine/content/Assets.h"
 #include "engine/geometry/MeshFilter.h"
 #include "engine/geometry/PaintSphere.h"
@@ -110,6 +113,54 @@ TEST_F(PaintableTextureTest, ClearFillsEverythingWithTheFillColour) {
     }
     EXPECT_EQ(t.dirty().x0, 0);
     EXPECT_EQ(t.dirty().x1, t.width());
+}
+
+TEST_F(PaintableTextureTest, ABrushAtRestStopsRepaintingUntilSomethingChanges) {
+    PaintSystem& paint = *PaintSystem::Of(world);
+    brush->hardness = 0.5f; // a soft edge takes frames to settle
+    // Made first: a brush joining or leaving makes everyone paint afresh anyway.
+    SceneObject& other = world.CreateObject("Other");
+    PaintSphere& second = other.Add<PaintSphere>();
+    second.radius = 0.3f;
+    second.color = kBlue;
+    other.transform().SetPosition({3, 0, 3}); // off the floor until it is moved over it
+    size_t changed = 1;
+    for (int i = 0; i < 200 && changed > 0; ++i) {
+        changed = paint.PaintAll();
+    }
+    ASSERT_EQ(changed, 0u) << "a resting brush settles";
+    const std::vector<Rgba8> settled = paint.PaintAll() == 0 ? paintable->texture()->pixels()
+                                                             : std::vector<Rgba8>{};
+    ASSERT_FALSE(settled.empty());
+
+    // Each change that matters makes it paint again, exactly as if it never stopped.
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"the texture cleared", [&] { paintable->Clear(); }},
+        {"another brush painted over it, then left",
+         [&] {
+             other.transform().SetPosition({0, 0, 0});
+             paint.PaintAll();
+             other.transform().SetPosition({3, 0, 3});
+         }},
+        {"the floor moved and came back",
+         [&] {
+             floor->transform().SetPosition({0.2f, 0, 0});
+             paint.PaintAll();
+             floor->transform().SetPosition({0, 0, 0});
+             paintable->Clear();
+         }},
+    };
+    for (const Change& c : changes) {
+        c.make();
+        for (int i = 0; i < 200 && paint.PaintAll() > 0; ++i) {
+        }
+        EXPECT_EQ(At(0.5f, 0.5f), ToRgba8(kRed)) << c.what;
+        EXPECT_TRUE(paintable->texture()->pixels() == settled) << c.what;
+    }
 }
 
 TEST_F(PaintableTextureTest, TextureOutlivesItsObjectAndIsReused) {
