@@ -40,7 +40,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "trophy-room"))
 from knives import KNIFE_MATERIALS, KNIVES  # noqa: E402
 from shapes import box, cylinder, lathe, sphere, torus  # noqa: E402
 from trophies import TROPHIES  # noqa: E402
-from trophy_room import dumps, mat_path, tidy  # noqa: E402
+from trophy_room import dumps, mat_path, tidy, write_files  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(HERE, "..", "..", ".."))
 CONTENT = os.path.join(ROOT, "content")
@@ -968,26 +968,7 @@ def main():
     parser.add_argument("--check", action="store_true", help="compare instead of writing")
     parser.add_argument("--content-dir", default=CONTENT)
     args = parser.parse_args()
-    stale = []
-    for path, text in files().items():
-        file = os.path.join(args.content_dir, path + ".json")
-        current = None
-        if os.path.exists(file):
-            with open(file, encoding="utf-8") as f:
-                current = f.read()
-        if current == text:
-            continue
-        if args.check:
-            stale.append(path)
-        else:
-            os.makedirs(os.path.dirname(file), exist_ok=True)
-            with open(file, "w", encoding="utf-8") as f:
-                f.write(text)
-    if stale:
-        print("sand_levels.py: out of date (run tools/content/sand-levels/sand_levels.py): " +
-              ", ".join(stale), file=sys.stderr)
-        return 1
-    return 0
+    return write_files(files(), args.content_dir, args.check, "tools/content/sand-levels/sand_levels.py")
 
 
 if __name__ == "__main__":

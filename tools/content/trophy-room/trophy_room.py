@@ -317,31 +317,37 @@ def files():
     return {path: dumps(tidy(value)) + "\n" for path, value in out.items()}
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--check", action="store_true", help="compare instead of writing")
-    parser.add_argument("--content-dir", default=CONTENT)
-    args = parser.parse_args()
+def write_files(files, content_dir, check, tool):
+    """Writes the generated files that differ from what is in content_dir; with check, writes
+    nothing and fails when any differ. Returns the exit code."""
     stale = []
-    for path, text in files().items():
-        file = os.path.join(args.content_dir, path + ".json")
+    for path, text in files.items():
+        file = os.path.join(content_dir, path + ".json")
         current = None
         if os.path.exists(file):
             with open(file, encoding="utf-8") as f:
                 current = f.read()
         if current == text:
             continue
-        if args.check:
+        if check:
             stale.append(path)
         else:
             os.makedirs(os.path.dirname(file), exist_ok=True)
             with open(file, "w", encoding="utf-8") as f:
                 f.write(text)
     if stale:
-        print("trophy_room.py: out of date (run tools/content/trophy-room/trophy_room.py): " +
-              ", ".join(stale), file=sys.stderr)
+        print("%s: out of date (run %s): %s" % (os.path.basename(tool), tool, ", ".join(stale)),
+              file=sys.stderr)
         return 1
     return 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--check", action="store_true", help="compare instead of writing")
+    parser.add_argument("--content-dir", default=CONTENT)
+    args = parser.parse_args()
+    return write_files(files(), args.content_dir, args.check, "tools/content/trophy-room/trophy_room.py")
 
 
 if __name__ == "__main__":
