@@ -17,8 +17,8 @@ void main() {
     vec3 toEye = normalize(u_cameraPos - v_world);
     vec3 n = FacingNormal(v_normal, toEye);
     float fresnel = pow(1.0 - max(dot(n, toEye), 0.0), 4.0);
-    float spec = Specular(n, toEye, _Glossiness);
-    vec3 colour = _Color.rgb * (Ambient(n) + 0.5) + vec3(spec + fresnel * 0.6);
-    float alpha = clamp(_Color.a + fresnel * 0.55 + spec, 0.0, 1.0);
+    float highlight = Specular(n, toEye, _Glossiness);
+    vec3 colour = _Color.rgb * (Ambient(n) + 0.5) + vec3(highlight + fresnel * 0.6);
+    float alpha = clamp(_Color.a + fresnel * 0.55 + highlight, 0.0, 1.0);
     fragColor = vec4(colour, alpha);
 }
