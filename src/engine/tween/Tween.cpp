@@ -181,51 +181,38 @@ void CompleteAllTweens() {
     });
 }
 
-int KillTweens(const Object& target) {
+namespace {
+
+/// Runs `act` on every top-level tween aimed at `target`; returns how many.
+template <class F> int ForEachAimingAt(const Object& target, F&& act) {
     TweenSystem* system = TweenSystem::Current();
     if (!system) {
         return 0;
     }
     TweenSystem::Impl& impl = system->impl();
     const ObjectId id = target.Id();
-    return ForEachTopLevel(impl, [&impl, id](uint32_t index) {
+    return ForEachTopLevel(impl, [&impl, id, &act](uint32_t index) {
         if (!impl.AimsAt(index, id)) {
             return false;
         }
-        impl.Kill(index);
+        act(impl, index);
         return true;
     });
+}
+
+} // namespace
+
+int KillTweens(const Object& target) {
+    return ForEachAimingAt(target, [](TweenSystem::Impl& impl, uint32_t index) { impl.Kill(index); });
 }
 
 int CompleteTweens(const Object& target) {
-    TweenSystem* system = TweenSystem::Current();
-    if (!system) {
-        return 0;
-    }
-    TweenSystem::Impl& impl = system->impl();
-    const ObjectId id = target.Id();
-    return ForEachTopLevel(impl, [&impl, id](uint32_t index) {
-        if (!impl.AimsAt(index, id)) {
-            return false;
-        }
-        impl.Complete(index);
-        return true;
-    });
+    return ForEachAimingAt(target, [](TweenSystem::Impl& impl, uint32_t index) { impl.Complete(index); });
 }
 
 int TogglePauseTweens(const Object& target) {
-    TweenSystem* system = TweenSystem::Current();
-    if (!system) {
-        return 0;
-    }
-    TweenSystem::Impl& impl = system->impl();
-    const ObjectId id = target.Id();
-    return ForEachTopLevel(impl, [&impl, id](uint32_t index) {
-        if (!impl.AimsAt(index, id)) {
-            return false;
-        }
+    return ForEachAimingAt(target, [](TweenSystem::Impl& impl, uint32_t index) {
         impl.records[index].flags ^= kPaused;
-        return true;
     });
 }
 
