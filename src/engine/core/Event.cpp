@@ -90,14 +90,20 @@ bool InvokeBinding(const EventBinding& binding, const MethodArg* dynamicArg) {
         object->SetActive(arg && arg->boolValue);
         return true;
     }
-    for (size_t i = 0; i < object->components().size(); ++i) {
-        Component& c = *object->components()[i];
-        if (!c.IsLive() || (!typeName.empty() && c.type().name != typeName)) {
-            continue;
-        }
-        if (const MethodInfo* m =
-                PickMethod(c.type().schema, method, binding.arg ? &*binding.arg : dynamicArg)) {
-            return CallOn(c, *m, binding, dynamicArg);
+    // The object first, then whoever it handed over to; a few steps at most, so objects that
+    // handed over to each other cannot hold the call for ever.
+    constexpr int kMostHandOvers = 4;
+    SceneObject* answering = object;
+    for (int step = 0; answering && step <= kMostHandOvers; ++step, answering = answering->handedOverTo()) {
+        for (size_t i = 0; i < answering->components().size(); ++i) {
+            Component& c = *answering->components()[i];
+            if (!c.IsLive() || (!typeName.empty() && c.type().name != typeName)) {
+                continue;
+            }
+            if (const MethodInfo* m =
+                    PickMethod(c.type().schema, method, binding.arg ? &*binding.arg : dynamicArg)) {
+                return CallOn(c, *m, binding, dynamicArg);
+            }
         }
     }
     LogDiagnostic("event binding: " + object->Path() + " has no operation \"" + binding.method + "\"");

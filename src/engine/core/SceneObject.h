@@ -54,6 +54,12 @@ public:
     /// "/Root/Child" for messages.
     std::string Path() const;
 
+    /// Another object that answers event bindings aimed at this one which this one can no
+    /// longer answer: a scene loaded again drops its copy of a manager that lives on from the
+    /// first load, and its buttons, bound to the copy, reach the one that lives.
+    void HandOverTo(SceneObject& other) { _handedOverTo = Ref<SceneObject>(&other); }
+    SceneObject* handedOverTo() const { return _handedOverTo.GetLive(); }
+
 private:
     friend class World;
     friend class Component;
@@ -61,6 +67,7 @@ private:
     World* _world;
     Transform _transform{*this};
     std::vector<std::unique_ptr<Component>> _components;
+    Ref<SceneObject> _handedOverTo;
     bool _activeSelf = true;
     bool _created = false;  // its components had their OnCreate pass
     size_t _worldIndex = 0; // position in the World's object list

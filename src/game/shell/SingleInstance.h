@@ -9,6 +9,8 @@ namespace BriskTemplate {
 /// (a reloaded first scene brings one) destroys itself at once. False for the copy.
 template <class T> bool ClaimProcessWideInstance(T& self, engine::Ref<T>& instance) {
     if (instance.IsLive() && instance.Get() != &self) {
+        // The scene's buttons may be bound to this copy: they reach the one that lives.
+        self.object().HandOverTo(instance->object());
         engine::Destroy(&self);
         return false;
     }

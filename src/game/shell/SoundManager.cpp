@@ -14,13 +14,9 @@ void SoundManager::Describe(engine::Schema<SoundManager>& s) {
 }
 
 void SoundManager::OnCreate() {
-    if (instance.IsLive() && instance.Get() != this) {
-        // A scene loaded again brings its own copy, which its buttons are bound to: it stays
-        // as a stand-in that hands every request to the one that plays (see Play), so a
-        // click in a scene visited twice still sounds. It makes no sources of its own.
+    if (!ClaimProcessWideInstance(*this, instance)) {
         return;
     }
-    ClaimProcessWideInstance(*this, instance);
     Construct();
 }
 
@@ -39,10 +35,6 @@ void SoundManager::Construct() {
 }
 
 void SoundManager::Play(const std::string& name) {
-    if (SoundManager* playing = instance.GetLive(); playing && playing != this) {
-        playing->Play(name);
-        return;
-    }
     for (Sound& sound : sounds) {
         if (sound.name == name) {
             if (engine::AudioSource* source = sound.source.GetLive()) {

@@ -93,4 +93,26 @@ TEST(EventTest, BindingToAMissingOperationOrGoneTargetDoesNothing) {
     SetQuietLog(false);
 }
 
+TEST(EventTest, ABindingToAnObjectThatHandedOverReachesTheOneThatLives) {
+    World world;
+    SetQuietLog(true);
+    SceneObject& copy = world.CreateObject("Copy");
+    Target& dropped = copy.Add<Target>();
+    SceneObject& kept = world.CreateObject("Kept");
+    Target& live = kept.Add<Target>();
+    Event e;
+    e.bindings.push_back({Ref<Object>(&copy), "Plain", {}});
+    e.Invoke();
+    EXPECT_EQ(dropped.got.size(), 1u) << "it answers for itself while it can";
+    copy.HandOverTo(kept);
+    world.Destroy(&dropped);
+    e.Invoke();
+    EXPECT_EQ(live.got, (std::vector<std::string>{"plain"}));
+    // Objects that hand over to each other end the search instead of holding it.
+    world.Destroy(&live);
+    kept.HandOverTo(copy);
+    e.Invoke();
+    SetQuietLog(false);
+}
+
 } // namespace

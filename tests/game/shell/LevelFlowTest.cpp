@@ -177,3 +177,20 @@ TEST_F(LevelFlowTest, TheStartButtonOfASceneLoadedAgainStillClicks) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LevelFlowTest, TheButtonsOfASceneLoadedAgainReachTheManagersThatLive) {
+    Start(0);
+    ASSERT_TRUE(world->LoadSceneNow(0)); // the next level: its own copies of the managers
+    Frames(2);
+    LevelManager::instance->Fail();
+    Seconds(1.0f);
+    trace.clear();
+    Tap(540, 960 - 420); // "TRY AGAIN", bound to the scene's own game manager
+    Frames(2);
+    EXPECT_TRUE(Traced("\"event\":\"scene_loaded\",\"index\":0")) << "the level restarts";
+    EXPECT_FALSE(Traced("has no operation"));
+}
+
+} // namespace
