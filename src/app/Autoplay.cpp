@@ -139,10 +139,13 @@ engine::Routine Autoplay::Play() {
     // The bot outlives every scene load; each scene is played from where it starts.
     while (!_finished) {
         co_await Frames(2);
+        // Each load makes a new level manager, so a restarted level counts as new too.
         const int scene = world().activeSceneIndex();
-        if (scene == _scene) {
+        BriskTemplate::LevelManager* manager = BriskTemplate::LevelManager::instance.GetLive();
+        if (!manager || manager == _levelManager.GetLive()) {
             continue;
         }
+        _levelManager = manager;
         if (_scene == 2 && scene == 0 && ++_cyclesPlayed >= cycles) {
             _finished = true;
             co_return;

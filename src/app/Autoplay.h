@@ -9,6 +9,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Routine.h"
+#include "game/shell/LevelManager.h"
 
 namespace app {
 
@@ -39,6 +40,7 @@ private:
     engine::Routine Frames(int n);
 
     int _scene = -1;
+    engine::Ref<BriskTemplate::LevelManager> _levelManager; // of the scene being played
     int _cyclesPlayed = 0;
     bool _finished = false;
     bool _timedOut = false;
