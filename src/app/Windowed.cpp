@@ -51,8 +51,12 @@ int RunWindowed(Options options) {
     (*window)->PaceFrame(world.time.targetFrameRate());
     while (!quit && !game.quitRequested() && (*window)->PollEvents()) {
         const double elapsed = (*window)->PaceFrame(world.time.targetFrameRate());
-        // A stall (a breakpoint, a dragged window) must not turn into a leap of game time.
-        game.Frame(static_cast<float>(std::clamp(elapsed, 0.0, 0.1)));
+        // A fixed step makes a windowed run repeat a headless one frame for frame, so that a
+        // screenshot of frame N shows the same picture every time and matches the trace.
+        // Otherwise a stall (a breakpoint, a dragged window) must not turn into a leap of game time.
+        const double step =
+            options.fixedStep ? Game::kHeadlessFrameSeconds : std::clamp(elapsed, 0.0, 0.1);
+        game.Frame(static_cast<float>(step));
         const auto frame = static_cast<int64_t>(world.time.frameCount());
         if (!options.screenshotFile.empty() && frame == options.screenshotFrame) {
             engine::Status saved = engine::SaveScreenshot(*gl, options.screenshotFile);
