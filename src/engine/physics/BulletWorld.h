@@ -56,7 +56,14 @@ struct ColliderProxy {
     Vec3 position{0, 0, 0}; // world, or in the body's frame for a compound child
     Quat rotation{1, 0, 0, 0};
     Vec3 extents{0, 0, 0};
-    size_t index = 0; // in the system's collider list
+    // What the last sync read, to skip a collider that nothing changed: its transform's change
+    // count, its own fields, and which bodies existed.
+    uint32_t transformChanges = 0;
+    uint32_t bodiesGeneration = 0;
+    Vec3 center{0, 0, 0};
+    Vec3 scale{1, 1, 1};
+    Vec3 shapeExtents{0, 0, 0}; // WorldExtents(scale), before any clamping
+    size_t index = 0;           // in the system's collider list
 };
 
 struct BodyProxy {
@@ -80,6 +87,8 @@ struct BodyProxy {
     // anything else found there is a teleport by the game.
     Vec3 writtenPosition{0, 0, 0};
     Quat writtenRotation{1, 0, 0, 0};
+    uint32_t writtenChanges = 0; // the transform's change count then
+    bool awakeBeforeStep = true;
     size_t index = 0; // in the system's body list
 };
 
@@ -106,13 +115,18 @@ public:
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
-// Bullet skips pairs whose objects both rest, and static objects always rest; the pair filter
-// has already kept only the pairs that matter, static triggers among them.
+// The pair filter has already kept only the pairs that matter. Of those, a pair with a sleeping
+// body in it needs no new contacts while nothing in it moves: its manifold keeps the touch.
+// Bullet's own rule (skip whenever neither side is active) would also skip pairs of static and
+// kinematic colliders, which never count as active, and trigger pairs, which must see a
+// collider arrive at or leave a sleeping body.
 class Dispatcher final : public btCollisionDispatcher {
 public:
     using btCollisionDispatcher::btCollisionDispatcher;
-    bool needsCollision(const btCollisionObject*, const btCollisionObject*) override {
-        return true;
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+        return a->isActive() || b->isActive() || !a->hasContactResponse() ||
+               !b->hasContactResponse() ||
+               (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject());
     }
 };
 
@@ -185,6 +199,8 @@ struct PhysicsSystem::Impl {
     std::vector<detail::Touch> found;   // scratch for the step being read
     std::vector<detail::PendingEvent> events;
     uint32_t layerGeneration = detail::LayerMatrixGeneration();
+    /// Goes up as bodies come and go: a collider's owner may have changed.
+    uint32_t bodiesGeneration = 0;
 
     // Colliders.
     void AddCollider(Collider& c);
@@ -200,6 +216,12 @@ struct PhysicsSystem::Impl {
     };
     Geometry GeometryOf(const detail::ColliderProxy& p) const;
     static void ApplyExtents(detail::ColliderProxy& p, Vec3 extents);
+    bool Unchanged(const detail::ColliderProxy& p) const;
+    void Remember(detail::ColliderProxy& p) const;
+    /// Wakes the dynamic bodies whose bounds reach into the box: something solid there moved,
+    /// appeared or went away.
+    void WakeAround(const btVector3& min, const btVector3& max);
+    void WakeAround(const btCollisionObject& o);
 
     // Bodies.
     void AddBody(RigidBody& r);
