@@ -38,6 +38,11 @@ inline btTransform ToBt(Vec3 position, Quat rotation) {
     return btTransform(ToBt(rotation), ToBt(position));
 }
 
+/// A layer number usable as a bit index (anything out of range counts as layer 0).
+inline int ClampLayer(int layer) {
+    return layer >= 0 && layer < 32 ? layer : 0;
+}
+
 /// btCollisionObject::getUserIndex() tells which proxy its user pointer is.
 enum ProxyTag : int { kColliderTag = 1, kBodyTag = 2 };
 
@@ -45,6 +50,7 @@ struct BodyProxy;
 
 struct ColliderProxy {
     Collider* collider = nullptr;
+    Collider::Shape kind = Collider::Shape::Box; // a collider's class never changes
     std::unique_ptr<btConvexInternalShape> shape; // box or sphere, shared by both placements
     std::unique_ptr<btCollisionObject> object;    // its own object while static or a trigger
     BodyProxy* body = nullptr; // the body it belongs to (as a solid part or a trigger), or null
@@ -61,10 +67,25 @@ struct ColliderProxy {
     uint32_t transformChanges = 0;
     uint32_t bodiesGeneration = 0;
     Vec3 center{0, 0, 0};
-    Vec3 scale{1, 1, 1};
-    Vec3 shapeExtents{0, 0, 0}; // WorldExtents(scale), before any clamping
-    size_t index = 0;           // in the system's collider list
+    Vec3 size{0, 0, 0}; // the box's size, or the sphere's radius in x
+    size_t index = 0;   // in the system's collider list
 };
+
+/// The collider's own size field, read without a virtual call.
+inline Vec3 SizeOf(const Collider& c, Collider::Shape kind) {
+    return kind == Collider::Shape::Box ? static_cast<const BoxCollider&>(c).size
+                                        : Vec3(static_cast<const SphereCollider&>(c).radius, 0, 0);
+}
+
+/// True when nothing that places the collider changed since the last sync read it. Every
+/// query runs this over every collider, so it reads only a few fields and no world values.
+inline bool Unchanged(const ColliderProxy& p, uint32_t bodiesGeneration) {
+    const Collider& c = *p.collider;
+    const SceneObject& o = c.object();
+    return p.placed && o.transform().changeCount() == p.transformChanges &&
+           p.bodiesGeneration == bodiesGeneration && c.isTrigger == p.trigger &&
+           ClampLayer(o.layer) == p.layer && c.center == p.center && SizeOf(c, p.kind) == p.size;
+}
 
 struct BodyProxy {
     RigidBody* body = nullptr;
@@ -100,10 +121,6 @@ namespace engine::detail {
 uint32_t LayerCollisionMask(int layer);
 /// Changes whenever the matrix does, so that systems filter their pairs again.
 uint32_t LayerMatrixGeneration();
-/// A layer number usable as a bit index (anything out of range counts as layer 0).
-inline int ClampLayer(int layer) {
-    return layer >= 0 && layer < 32 ? layer : 0;
-}
 
 } // namespace engine::detail
 
@@ -216,7 +233,6 @@ struct PhysicsSystem::Impl {
     };
     Geometry GeometryOf(const detail::ColliderProxy& p) const;
     static void ApplyExtents(detail::ColliderProxy& p, Vec3 extents);
-    bool Unchanged(const detail::ColliderProxy& p) const;
     void Remember(detail::ColliderProxy& p) const;
     /// Wakes the dynamic bodies whose bounds reach into the box: something solid there moved,
     /// appeared or went away.

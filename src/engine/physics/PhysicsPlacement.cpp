@@ -63,6 +63,7 @@ void PhysicsSystem::Impl::AddCollider(Collider& c) {
     }
     auto p = std::make_unique<ColliderProxy>();
     p->collider = &c;
+    p->kind = c.shape();
     if (c.shape() == Collider::Shape::Box) {
         p->shape = std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
     } else {
@@ -180,22 +181,12 @@ void PhysicsSystem::Impl::Place(ColliderProxy& p) {
     Remember(p);
 }
 
-bool PhysicsSystem::Impl::Unchanged(const ColliderProxy& p) const {
-    const Collider& c = *p.collider;
-    return p.placed && c.transform().changeCount() == p.transformChanges &&
-           p.bodiesGeneration == bodiesGeneration && c.isTrigger == p.trigger &&
-           detail::ClampLayer(c.object().layer) == p.layer && c.center == p.center &&
-           c.WorldExtents(p.scale) == p.shapeExtents;
-}
-
 void PhysicsSystem::Impl::Remember(ColliderProxy& p) const {
     const Collider& c = *p.collider;
-    const Transform& t = c.transform();
-    p.scale = t.lossyScale();
-    p.transformChanges = t.changeCount();
+    p.transformChanges = c.object().transform().changeCount();
     p.bodiesGeneration = bodiesGeneration;
     p.center = c.center;
-    p.shapeExtents = c.WorldExtents(p.scale);
+    p.size = detail::SizeOf(c, p.kind);
 }
 
 void PhysicsSystem::Impl::Unplace(ColliderProxy& p) {
@@ -224,9 +215,6 @@ void PhysicsSystem::Impl::Unplace(ColliderProxy& p) {
 }
 
 void PhysicsSystem::Impl::SyncCollider(ColliderProxy& p) {
-    if (Unchanged(p)) {
-        return; // most colliders, most of the time: nothing to read
-    }
     const Collider& c = *p.collider;
     if (!p.placed || c.isTrigger != p.trigger || detail::ClampLayer(c.object().layer) != p.layer ||
         FindOwner(p) != p.body) {

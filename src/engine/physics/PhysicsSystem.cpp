@@ -80,7 +80,9 @@ void PhysicsSystem::Impl::Sync(bool forStep) {
         SyncBodyState(*b);
     }
     for (std::unique_ptr<ColliderProxy>& p : colliders) {
-        SyncCollider(*p);
+        if (!detail::Unchanged(*p, bodiesGeneration)) {
+            SyncCollider(*p);
+        }
     }
     for (std::unique_ptr<BodyProxy>& b : bodies) {
         FinishBody(*b, forStep);
