@@ -51,6 +51,29 @@ void BM_VesselStepSettled(benchmark::State& state) {
 }
 BENCHMARK(BM_VesselStepSettled)->Unit(benchmark::kMicrosecond);
 
+// Settled sand with the presser held up out of reach: every piece asleep, as the vessel rests
+// between presses.
+void BM_VesselStepAtRest(benchmark::State& state) {
+    PhysicsWorld w;
+    physics_scenes::VesselScene v = physics_scenes::BuildVessel(w, 40);
+    v.presser->Get<physics_scenes::Presser>()->SetEnabled(false);
+    w.Steps(400);
+    int sleeping = 0;
+    for (RigidBody* b : v.sand) {
+        sleeping += b->IsSleeping() ? 1 : 0;
+    }
+    const long long ours = bench::Allocations();
+    const long long bullet = gBulletAllocations;
+    int64_t steps = 0;
+    for (auto _ : state) {
+        w.world.Frame(Time::fixedDeltaTime);
+        ++steps;
+    }
+    ReportAllocations(state, bench::Allocations() - ours, gBulletAllocations - bullet, steps);
+    state.counters["sleeping"] = sleeping;
+}
+BENCHMARK(BM_VesselStepAtRest)->Unit(benchmark::kMicrosecond);
+
 // The first second after the pour: the boxes fall, land and tumble (new pairs every step).
 void BM_VesselStepFirstSecond(benchmark::State& state) {
     constexpr int kSteps = 50;

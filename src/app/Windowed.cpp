@@ -1,8 +1,10 @@
 #include "app/Windowed.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
+#include "app/FrameStats.h"
 #include "engine/input/Input.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/gl/GlRenderer.h"
@@ -18,7 +20,8 @@ int RunWindowed(Options options) {
         std::fprintf(stderr, "sandart: no window: %s (try --headless)\n", window.error().c_str());
         return 1;
     }
-    auto renderer = engine::GlRenderer::Create({options.contentDir + "/shaders", (*window)->gles(), true});
+    auto renderer =
+        engine::GlRenderer::Create({options.contentDir + "/shaders", (*window)->gles(), true});
     if (!renderer) {
         std::fprintf(stderr, "sandart: the renderer cannot start: %s\n", renderer.error().c_str());
         return 1;
@@ -48,14 +51,17 @@ int RunWindowed(Options options) {
         },
     });
 
+    FrameStats stats; // --verbose: frame work, pacing aside
     (*window)->PaceFrame(world.time.targetFrameRate());
     while (!quit && !game.quitRequested() && (*window)->PollEvents()) {
         const double elapsed = (*window)->PaceFrame(world.time.targetFrameRate());
         // A fixed step makes a windowed run repeat a headless one frame for frame, so that a
         // screenshot of frame N shows the same picture every time and matches the trace.
-        // Otherwise a stall (a breakpoint, a dragged window) must not turn into a leap of game time.
+        // Otherwise a stall (a breakpoint, a dragged window) must not turn into a leap of game
+        // time.
         const double step =
             options.fixedStep ? Game::kHeadlessFrameSeconds : std::clamp(elapsed, 0.0, 0.1);
+        const auto start = std::chrono::steady_clock::now();
         game.Frame(static_cast<float>(step));
         const auto frame = static_cast<int64_t>(world.time.frameCount());
         if (!options.screenshotFile.empty() && frame == options.screenshotFrame) {
@@ -65,9 +71,17 @@ int RunWindowed(Options options) {
             }
         }
         (*window)->Present();
+        if (options.verbose) {
+            stats.Add(
+                world.activeSceneName(),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
         if (options.maxFrames > 0 && frame >= options.maxFrames) {
             break;
         }
+    }
+    if (options.verbose) {
+        stats.Print(stdout);
     }
     return 0;
 }

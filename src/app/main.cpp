@@ -1,8 +1,10 @@
 // sandart: the game's executable. Windowed where a display exists, or --headless at a fixed
 // frame time (tests, CI, the autoplay bot). `sandart --help` lists the options.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/FrameStats.h"
 #include "app/Game.h"
 #include "app/Options.h"
 #include "app/Validate.h"
@@ -29,11 +31,22 @@ void PrintSummary(const app::RunSummary& s) {
 
 int RunHeadless(app::Game& game) {
     const int64_t maxFrames = game.options().maxFrames;
+    const bool timed = game.options().verbose;
+    app::FrameStats stats;
     while (!game.quitRequested() &&
            (maxFrames < 0 || static_cast<int64_t>(game.world().time.frameCount()) < maxFrames)) {
+        const auto start = std::chrono::steady_clock::now();
         game.Frame(app::Game::kHeadlessFrameSeconds);
+        if (timed) {
+            stats.Add(
+                game.world().activeSceneName(),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
     }
     PrintSummary(game.summary());
+    if (timed) {
+        stats.Print(stdout);
+    }
     return 0;
 }
 

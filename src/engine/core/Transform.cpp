@@ -10,9 +10,10 @@ namespace engine {
 
 void Transform::MarkDirty() {
     if (_dirty) {
-        return; // descendants are dirty already
+        return; // descendants are dirty already, and counted the change when they became so
     }
     _dirty = true;
+    ++_changes;
     for (Transform* child : _children) {
         child->MarkDirty();
     }

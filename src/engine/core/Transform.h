@@ -4,6 +4,7 @@
 // something above changes.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -98,12 +99,18 @@ public:
     bool IsChildOf(const Transform& ancestor) const;
     Transform& root();
 
+    /// Goes up whenever the world pose may have changed: its own or an ancestor's local values,
+    /// or its parent. While it stays the same, the world pose is what it was when last read, so
+    /// a system can skip the objects that did not move.
+    uint32_t changeCount() const { return _changes; }
+
 private:
     friend class World;
     void MarkDirty();
     /// Its local values changed: its world values, and its descendants', are stale.
     void Moved() {
         _dirty = true;
+        ++_changes;
         for (Transform* child : _children) {
             child->MarkDirty();
         }
@@ -119,6 +126,7 @@ private:
 
     // Invariant: a dirty transform has only dirty descendants.
     mutable bool _dirty = true;
+    uint32_t _changes = 0; // see changeCount
     mutable Mat4 _localToWorld{1.0f};
     mutable Quat _worldRotation{1, 0, 0, 0};
     mutable Vec3 _worldScale{1, 1, 1};

@@ -38,6 +38,11 @@ inline btTransform ToBt(Vec3 position, Quat rotation) {
     return btTransform(ToBt(rotation), ToBt(position));
 }
 
+/// A layer number usable as a bit index (anything out of range counts as layer 0).
+inline int ClampLayer(int layer) {
+    return layer >= 0 && layer < 32 ? layer : 0;
+}
+
 /// btCollisionObject::getUserIndex() tells which proxy its user pointer is.
 enum ProxyTag : int { kColliderTag = 1, kBodyTag = 2 };
 
@@ -45,6 +50,7 @@ struct BodyProxy;
 
 struct ColliderProxy {
     Collider* collider = nullptr;
+    Collider::Shape kind = Collider::Shape::Box; // a collider's class never changes
     std::unique_ptr<btConvexInternalShape> shape; // box or sphere, shared by both placements
     std::unique_ptr<btCollisionObject> object;    // its own object while static or a trigger
     BodyProxy* body = nullptr; // the body it belongs to (as a solid part or a trigger), or null
@@ -56,8 +62,30 @@ struct ColliderProxy {
     Vec3 position{0, 0, 0}; // world, or in the body's frame for a compound child
     Quat rotation{1, 0, 0, 0};
     Vec3 extents{0, 0, 0};
-    size_t index = 0; // in the system's collider list
+    // What the last sync read, to skip a collider that nothing changed: its transform's change
+    // count, its own fields, and which bodies existed.
+    uint32_t transformChanges = 0;
+    uint32_t bodiesGeneration = 0;
+    Vec3 center{0, 0, 0};
+    Vec3 size{0, 0, 0}; // the box's size, or the sphere's radius in x
+    size_t index = 0;   // in the system's collider list
 };
+
+/// The collider's own size field, read without a virtual call.
+inline Vec3 SizeOf(const Collider& c, Collider::Shape kind) {
+    return kind == Collider::Shape::Box ? static_cast<const BoxCollider&>(c).size
+                                        : Vec3(static_cast<const SphereCollider&>(c).radius, 0, 0);
+}
+
+/// True when nothing that places the collider changed since the last sync read it. Every
+/// query runs this over every collider, so it reads only a few fields and no world values.
+inline bool Unchanged(const ColliderProxy& p, uint32_t bodiesGeneration) {
+    const Collider& c = *p.collider;
+    const SceneObject& o = c.object();
+    return p.placed && o.transform().changeCount() == p.transformChanges &&
+           p.bodiesGeneration == bodiesGeneration && c.isTrigger == p.trigger &&
+           ClampLayer(o.layer) == p.layer && c.center == p.center && SizeOf(c, p.kind) == p.size;
+}
 
 struct BodyProxy {
     RigidBody* body = nullptr;
@@ -80,6 +108,8 @@ struct BodyProxy {
     // anything else found there is a teleport by the game.
     Vec3 writtenPosition{0, 0, 0};
     Quat writtenRotation{1, 0, 0, 0};
+    uint32_t writtenChanges = 0; // the transform's change count then
+    bool awakeBeforeStep = true;
     size_t index = 0; // in the system's body list
 };
 
@@ -91,10 +121,6 @@ namespace engine::detail {
 uint32_t LayerCollisionMask(int layer);
 /// Changes whenever the matrix does, so that systems filter their pairs again.
 uint32_t LayerMatrixGeneration();
-/// A layer number usable as a bit index (anything out of range counts as layer 0).
-inline int ClampLayer(int layer) {
-    return layer >= 0 && layer < 32 ? layer : 0;
-}
 
 } // namespace engine::detail
 
@@ -106,13 +132,18 @@ public:
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
-// Bullet skips pairs whose objects both rest, and static objects always rest; the pair filter
-// has already kept only the pairs that matter, static triggers among them.
+// The pair filter has already kept only the pairs that matter. Of those, a pair with a sleeping
+// body in it needs no new contacts while nothing in it moves: its manifold keeps the touch.
+// Bullet's own rule (skip whenever neither side is active) would also skip pairs of static and
+// kinematic colliders, which never count as active, and trigger pairs, which must see a
+// collider arrive at or leave a sleeping body.
 class Dispatcher final : public btCollisionDispatcher {
 public:
     using btCollisionDispatcher::btCollisionDispatcher;
-    bool needsCollision(const btCollisionObject*, const btCollisionObject*) override {
-        return true;
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+        return a->isActive() || b->isActive() || !a->hasContactResponse() ||
+               !b->hasContactResponse() ||
+               (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject());
     }
 };
 
@@ -185,6 +216,8 @@ struct PhysicsSystem::Impl {
     std::vector<detail::Touch> found;   // scratch for the step being read
     std::vector<detail::PendingEvent> events;
     uint32_t layerGeneration = detail::LayerMatrixGeneration();
+    /// Goes up as bodies come and go: a collider's owner may have changed.
+    uint32_t bodiesGeneration = 0;
 
     // Colliders.
     void AddCollider(Collider& c);
@@ -200,6 +233,11 @@ struct PhysicsSystem::Impl {
     };
     Geometry GeometryOf(const detail::ColliderProxy& p) const;
     static void ApplyExtents(detail::ColliderProxy& p, Vec3 extents);
+    void Remember(detail::ColliderProxy& p) const;
+    /// Wakes the dynamic bodies whose bounds reach into the box: something solid there moved,
+    /// appeared or went away.
+    void WakeAround(const btVector3& min, const btVector3& max);
+    void WakeAround(const btCollisionObject& o);
 
     // Bodies.
     void AddBody(RigidBody& r);

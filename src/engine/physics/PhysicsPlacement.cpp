@@ -3,6 +3,7 @@
 // was last given and changes only what differs.
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/physics/BulletWorld.h"
@@ -18,7 +19,41 @@ namespace {
 constexpr float kMinExtent = 1e-4f; // m
 constexpr float kMinMass = 1e-6f;   // kg
 constexpr float kMaxMargin = 0.04f; // m, Bullet's default convex margin
+// A body at rest falls asleep once its kinetic energy per kilogram has stayed under this for
+// Bullet's deactivation time (2 s): it is then not simulated until something wakes it. Bullet
+// judges speeds, so the energy becomes a linear speed and, through the body's own inertia, a
+// turning speed (0.8 rad/s for a 0.3 m sand box, 0.24 rad/s for a 1 m crate): a pile whose
+// small boxes still rock a little sleeps, a big slab turning slowly does not.
+constexpr float kSleepEnergy = 0.005f; // J/kg, that is m²/s²
+// Bodies this close to a solid that moved, appeared or went away are woken: resting contacts
+// keep a little distance (Bullet's contact breaking threshold is 0.02 m).
+constexpr float kWakeMargin = 0.05f; // m
 } // namespace
+
+// ---- waking ---------------------------------------------------------------------------
+
+void PhysicsSystem::Impl::WakeAround(const btVector3& min, const btVector3& max) {
+    if (bodies.empty()) {
+        return;
+    }
+    struct Waker final : btBroadphaseAabbCallback {
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (o->getUserIndex() == detail::kBodyTag && !o->isStaticOrKinematicObject()) {
+                o->activate();
+            }
+            return true;
+        }
+    } waker;
+    const btVector3 margin(kWakeMargin, kWakeMargin, kWakeMargin);
+    broadphase.aabbTest(min - margin, max + margin, waker);
+}
+
+void PhysicsSystem::Impl::WakeAround(const btCollisionObject& o) {
+    if (const btBroadphaseProxy* h = o.getBroadphaseHandle()) {
+        WakeAround(h->m_aabbMin, h->m_aabbMax);
+    }
+}
 
 // ---- colliders ----------------------------------------------------------------------
 
@@ -28,6 +63,7 @@ void PhysicsSystem::Impl::AddCollider(Collider& c) {
     }
     auto p = std::make_unique<ColliderProxy>();
     p->collider = &c;
+    p->kind = c.shape();
     if (c.shape() == Collider::Shape::Box) {
         p->shape = std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
     } else {
@@ -137,8 +173,20 @@ void PhysicsSystem::Impl::Place(ColliderProxy& p) {
         o.forceActivationState(ISLAND_SLEEPING);
         dynamics.addCollisionObject(&o, btBroadphaseProxy::DefaultFilter,
                                     btBroadphaseProxy::AllFilter);
+        if (!p.trigger) {
+            WakeAround(o);
+        }
     }
     p.placed = true;
+    Remember(p);
+}
+
+void PhysicsSystem::Impl::Remember(ColliderProxy& p) const {
+    const Collider& c = *p.collider;
+    p.transformChanges = c.object().transform().changeCount();
+    p.bodiesGeneration = bodiesGeneration;
+    p.center = c.center;
+    p.size = detail::SizeOf(c, p.kind);
 }
 
 void PhysicsSystem::Impl::Unplace(ColliderProxy& p) {
@@ -158,6 +206,9 @@ void PhysicsSystem::Impl::Unplace(ColliderProxy& p) {
         b.structureChanged = true;
         p.childIndex = -1;
     } else {
+        if (!p.trigger) {
+            WakeAround(*p.object); // what rested on it falls
+        }
         dynamics.removeCollisionObject(p.object.get());
     }
     p.placed = false;
@@ -172,6 +223,7 @@ void PhysicsSystem::Impl::SyncCollider(ColliderProxy& p) {
         return;
     }
     const Geometry g = GeometryOf(p);
+    Remember(p);
     const bool resized = g.extents != p.extents;
     if (!resized && g.position == p.position && g.rotation == p.rotation) {
         return;
@@ -191,9 +243,21 @@ void PhysicsSystem::Impl::SyncCollider(ColliderProxy& p) {
             b.structureChanged = true; // it may leave or reach the body's origin
         }
     } else {
-        p.object->setWorldTransform(pose);
-        p.object->setInterpolationWorldTransform(pose);
-        dynamics.updateSingleAabb(p.object.get());
+        btCollisionObject& o = *p.object;
+        const btBroadphaseProxy* h = o.getBroadphaseHandle();
+        const btVector3 oldMin = h ? h->m_aabbMin : btVector3(0, 0, 0);
+        const btVector3 oldMax = h ? h->m_aabbMax : btVector3(0, 0, 0);
+        o.setWorldTransform(pose);
+        o.setInterpolationWorldTransform(pose);
+        dynamics.updateSingleAabb(&o);
+        if (!p.trigger && h) {
+            // Both where it was and where it is: what rested on it, and what it now reaches.
+            btVector3 min = oldMin;
+            btVector3 max = oldMax;
+            min.setMin(h->m_aabbMin);
+            max.setMax(h->m_aabbMax);
+            WakeAround(min, max);
+        }
     }
 }
 
@@ -216,8 +280,6 @@ void PhysicsSystem::Impl::AddBody(RigidBody& r) {
     btRigidBody& rb = *b->rb;
     rb.setUserPointer(b.get());
     rb.setUserIndex(detail::kBodyTag);
-    // No sleeping: every body answers at once to a velocity, a force or a moved neighbour.
-    rb.forceActivationState(DISABLE_DEACTIVATION);
     rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
     b->kinematic = r.isKinematic;
     b->mass = std::max(r.mass, kMinMass);
@@ -229,6 +291,7 @@ void PhysicsSystem::Impl::AddBody(RigidBody& r) {
     rb.setAngularVelocity(ToBt(r._angularVelocity));
     b->writtenPosition = t.position();
     b->writtenRotation = t.rotation();
+    b->writtenChanges = t.changeCount();
     b->index = bodies.size();
     if (slot >= bodyBySlot.size()) {
         bodyBySlot.resize(static_cast<size_t>(slot) + 1, nullptr);
@@ -236,6 +299,7 @@ void PhysicsSystem::Impl::AddBody(RigidBody& r) {
     bodyBySlot[slot] = b.get();
     r._proxy = b.get();
     bodies.push_back(std::move(b));
+    ++bodiesGeneration;
 }
 
 void PhysicsSystem::Impl::RemoveBody(RigidBody& r) {
@@ -251,8 +315,10 @@ void PhysicsSystem::Impl::RemoveBody(RigidBody& r) {
         }
     }
     if (b->inWorld) {
+        WakeAround(*b->rb); // what rested on it falls
         dynamics.removeRigidBody(b->rb.get());
     }
+    ++bodiesGeneration;
     bodyBySlot[r.object().Id().index] = nullptr;
     r._proxy = nullptr;
     r._physics = nullptr;
@@ -268,6 +334,7 @@ void PhysicsSystem::Impl::SyncBodyState(BodyProxy& b) {
     RigidBody& r = *b.body;
     if (r.isKinematic != b.kinematic) {
         b.kinematic = r.isKinematic;
+        b.rb->activate(true);
         b.structureChanged = true; // pairs depend on it
         if (b.kinematic) {
             r._velocity = Vec3(0);
@@ -284,6 +351,7 @@ void PhysicsSystem::Impl::SyncBodyState(BodyProxy& b) {
         b.useGravity = r.useGravity;
         b.constraints = r.constraints;
         b.massChanged = true;
+        b.rb->activate(true);
     }
 }
 
@@ -306,6 +374,10 @@ void PhysicsSystem::Impl::ApplyMass(BodyProxy& b) {
             b.compound.calculateLocalInertia(b.mass, inertia);
         }
         rb.setMassProps(b.mass, inertia);
+        // ½ v² < E and ½ (I / m) ω² < E about the axis hardest to turn.
+        const float perKg = std::max({inertia.x(), inertia.y(), inertia.z()}) / b.mass;
+        rb.setSleepingThresholds(std::sqrt(2 * kSleepEnergy),
+                                 std::sqrt(2 * kSleepEnergy / std::max(perKg, 1e-6f)));
         flags &= ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
     }
     rb.setCollisionFlags(flags);
@@ -334,9 +406,13 @@ void PhysicsSystem::Impl::FinishBody(BodyProxy& b, bool forStep) {
     if (b.massChanged) {
         ApplyMass(b);
     }
+    if (shapeChanged) {
+        b.rb->activate(true);
+    }
     if (b.structureChanged) {
         // Out and back in: the pair filter only judges pairs as they form.
         if (b.inWorld) {
+            WakeAround(*b.rb); // a part that went away may have held something up
             dynamics.removeRigidBody(b.rb.get());
         }
         b.rb->setCollisionShape(b.direct ? static_cast<btCollisionShape*>(b.solids[0]->shape.get())
@@ -355,9 +431,12 @@ void PhysicsSystem::Impl::SyncBodyPose(BodyProxy& b, bool forStep) {
     RigidBody& r = *b.body;
     btRigidBody& rb = *b.rb;
     const Transform& t = r.transform();
+    const bool moved = forStep && (r._movePosition || r._moveRotation);
+    if (!moved && t.changeCount() == b.writtenChanges) {
+        return; // the game has not touched it since it was last read or written
+    }
     Vec3 position = t.position();
     Quat rotation = t.rotation();
-    const bool moved = forStep && (r._movePosition || r._moveRotation);
     if (moved) {
         position = r._movePosition.value_or(position);
         rotation = r._moveRotation.value_or(rotation);
@@ -368,10 +447,12 @@ void PhysicsSystem::Impl::SyncBodyPose(BodyProxy& b, bool forStep) {
         if (!(target == rb.getWorldTransform())) {
             rb.setWorldTransform(target);
             dynamics.updateSingleAabb(&rb);
+            rb.activate(true); // a sleeping kinematic body gets no speed from its move
         }
         if (!moved) {
             b.writtenPosition = position;
             b.writtenRotation = rotation;
+            b.writtenChanges = t.changeCount();
         }
         return;
     }
@@ -383,9 +464,11 @@ void PhysicsSystem::Impl::SyncBodyPose(BodyProxy& b, bool forStep) {
         // The game put the body somewhere else: a teleport, keeping its velocity.
         rb.setCenterOfMassTransform(ToBt(position, rotation));
         dynamics.updateSingleAabb(&rb);
+        rb.activate(true);
         b.writtenPosition = position;
         b.writtenRotation = rotation;
     }
+    b.writtenChanges = t.changeCount();
 }
 
 } // namespace engine

@@ -80,7 +80,9 @@ void PhysicsSystem::Impl::Sync(bool forStep) {
         SyncBodyState(*b);
     }
     for (std::unique_ptr<ColliderProxy>& p : colliders) {
-        SyncCollider(*p);
+        if (!detail::Unchanged(*p, bodiesGeneration)) {
+            SyncCollider(*p);
+        }
     }
     for (std::unique_ptr<BodyProxy>& b : bodies) {
         FinishBody(*b, forStep);
@@ -88,10 +90,19 @@ void PhysicsSystem::Impl::Sync(bool forStep) {
 }
 
 void PhysicsSystem::Impl::ApplyDragAndPushes(float seconds) {
+    static const RigidBody::Push kNoPush;
     for (std::unique_ptr<BodyProxy>& b : bodies) {
         RigidBody& r = *b->body;
+        btRigidBody& rb = *b->rb;
+        if (!b->kinematic && !rb.isActive()) {
+            if (r._linear == kNoPush && r._angular == kNoPush) {
+                b->awakeBeforeStep = false;
+                continue; // asleep, and nothing asks it to move
+            }
+            rb.activate();
+        }
+        b->awakeBeforeStep = rb.isActive();
         if (!b->kinematic) {
-            btRigidBody& rb = *b->rb;
             const float inverseMass = 1.0f / b->mass;
             const RigidBody::Push& lin = r._linear;
             const RigidBody::Push& ang = r._angular;
@@ -116,6 +127,9 @@ void PhysicsSystem::Impl::WriteBack() {
     for (std::unique_ptr<BodyProxy>& b : bodies) {
         RigidBody& r = *b->body;
         const btRigidBody& rb = *b->rb;
+        if (!b->awakeBeforeStep && !rb.isActive()) {
+            continue; // slept through the step: nothing moved, and its transform stays clean
+        }
         Transform& t = r.transform();
         const bool moved = r._movePosition || r._moveRotation;
         if (!b->kinematic || moved) {
@@ -124,6 +138,7 @@ void PhysicsSystem::Impl::WriteBack() {
             // Read back what the transform made of it: that is what a teleport differs from.
             b->writtenPosition = t.position();
             b->writtenRotation = t.rotation();
+            b->writtenChanges = t.changeCount();
             r._movePosition.reset();
             r._moveRotation.reset();
         }
@@ -301,6 +316,18 @@ void PhysicsSystem::VelocitySet(RigidBody& body) {
     if (BodyProxy* b = body._proxy) {
         b->rb->setLinearVelocity(ToBt(body._velocity));
         b->rb->setAngularVelocity(ToBt(body._angularVelocity));
+        b->rb->activate(true);
+    }
+}
+
+bool PhysicsSystem::Sleeping(const RigidBody& body) const {
+    const BodyProxy* b = body._proxy;
+    return b && b->inWorld && !b->rb->isActive();
+}
+
+void PhysicsSystem::Wake(RigidBody& body) {
+    if (BodyProxy* b = body._proxy) {
+        b->rb->activate(true);
     }
 }
 

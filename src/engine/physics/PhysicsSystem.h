@@ -4,9 +4,12 @@
 // Each physics step (PhysicsStep, 0.02 s of game time from the World's fixed-step loop):
 //  1. the scene is read into the simulation: colliders and bodies added, removed, resized,
 //     moved, made kinematic or trigger since the last step; dynamic bodies whose transform the
-//     game wrote are teleported; drag and the forces asked for are applied;
+//     game wrote are teleported; drag and the forces asked for are applied. Only what changed
+//     is read again (a transform's change count tells), so a query costs little more than
+//     Bullet's own;
 //  2. the world advances one step of exactly the given length (same inputs, same results);
-//  3. dynamic bodies write their poses back to their objects;
+//     sleeping bodies (see RigidBody.h) are not simulated;
+//  3. dynamic bodies that were awake write their poses back to their objects;
 //  4. touch events go to every enabled component of both objects (and of the bodies they belong
 //     to): OnTriggerBegin/Stay/End for pairs with a trigger in them, OnContactBegin/End for
 //     solid pairs where at least one body is dynamic. Trigger pairs need no body at all:
@@ -60,6 +63,8 @@ public:
     void Add(RigidBody& body);
     void Remove(RigidBody& body);
     void VelocitySet(RigidBody& body);
+    bool Sleeping(const RigidBody& body) const;
+    void Wake(RigidBody& body);
 
     struct Impl;
 

@@ -67,6 +67,16 @@ void RigidBody::MoveRotation(Quat worldRotation) {
     _moveRotation = worldRotation;
 }
 
+bool RigidBody::IsSleeping() const {
+    return _physics && _physics->Sleeping(*this);
+}
+
+void RigidBody::WakeUp() {
+    if (_physics) {
+        _physics->Wake(*this);
+    }
+}
+
 void RigidBody::OnActivate() {
     _physics = PhysicsSystem::Of(world());
     if (_physics) {

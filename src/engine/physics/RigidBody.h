@@ -7,6 +7,11 @@
 // pushes dynamic bodies out of its way with the speed it moved at; forces and gravity do not
 // act on it. Writing the transform of a dynamic body teleports it there, keeping its velocity.
 //
+// A body that has hardly moved for two seconds falls asleep: it stays where it is, reads zero
+// velocity and costs nothing to simulate. It wakes when something touches it or moves the
+// solid it rests on, when a force, a velocity or a transform is given to it, when its mass,
+// gravity, constraints, shape or kinematic flag change, or on WakeUp.
+//
 // Drag is applied by us each step as v ← v / (1 + drag × step), so any drag ≥ 0 is usable
 // (drag 15 slows a body strongly without freezing it) and reads back exactly as set.
 //
@@ -77,6 +82,10 @@ public:
     void MovePosition(Vec3 worldPosition);
     void MoveRotation(Quat worldRotation);
 
+    /// Resting and not simulated until something wakes it (false while not in a simulation).
+    bool IsSleeping() const;
+    void WakeUp();
+
     void OnActivate() override;
     void OnDeactivate() override;
 
@@ -91,6 +100,7 @@ private:
         Vec3 impulse{0, 0, 0};        // N·s or N·m·s
         Vec3 velocityChange{0, 0, 0}; // m/s or rad/s
         void Add(Vec3 v, ForceMode mode);
+        friend bool operator==(const Push&, const Push&) = default;
     };
     Push _linear;
     Push _angular;

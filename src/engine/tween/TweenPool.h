@@ -50,6 +50,8 @@ enum class Op : uint8_t {
     ShakeScale,
     ShakeRotation,
     Value,
+    ValueFloat, // a single float through its setter
+    Field,      // a single float field, written in place (TweenField)
     Number,
 };
 
@@ -88,6 +90,9 @@ struct ValueFunctions {
     const void* context;
     void (*set)();
 };
+
+/// TweenField's setter: a record with it writes the float at its context directly.
+void SetFloatField(Object&, const void* field, float v);
 
 // Laid out for the update: what an update reads and little more, so that the walk over the
 // records streams as little memory as it can; the rest is in Cold, beside it. Fields that no

@@ -433,6 +433,10 @@ Op OpOf(const Record& r) {
                : r.slot == Slot::LocalScale  ? Op::ShakeScale
                                              : Op::ShakePosition;
     case Kind::Value:
+        if (r.components == 1) {
+            return r.value.set == reinterpret_cast<void (*)()>(&SetFloatField) ? Op::Field
+                                                                               : Op::ValueFloat;
+        }
         return Op::Value;
     case Kind::FloatCallback:
         return Op::Number;
@@ -691,6 +695,14 @@ const Vec3* ShakePath(Impl& impl, const Record& r) {
         return true;
     case Op::Value:
         WriteValueTween(r, &impl.ColdOf(index), e, *target, mask);
+        return true;
+    // One component: the mask is all of it here.
+    case Op::ValueFloat:
+        reinterpret_cast<Setter<float>>(r.value.set)(*target, r.value.context,
+                                                     Mix(r.from.x, r.to.x, e));
+        return true;
+    case Op::Field:
+        *const_cast<float*>(static_cast<const float*>(r.value.context)) = Mix(r.from.x, r.to.x, e);
         return true;
     case Op::Number:
         return WriteNumber(impl, index, e, target, link, check);

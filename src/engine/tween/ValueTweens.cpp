@@ -10,6 +10,11 @@ namespace engine {
 
 using namespace tween_detail;
 
+void tween_detail::SetFloatField(Object&, const void* field, float v) {
+    // The context is the caller's own non-const field, handed through as a const word.
+    *const_cast<float*>(static_cast<const float*>(field)) = v;
+}
+
 namespace {
 
 /// The scene object a target belongs to, so that KillTweens(object) finds its components'.
@@ -64,10 +69,7 @@ Tween TweenField(Component& owner, float& field, float to, float seconds) {
     ValueAccess<float> a;
     a.target = &owner;
     a.get = [](Object&, const void* field) { return *static_cast<const float*>(field); };
-    a.set = [](Object&, const void* field, float v) {
-        // The context is the caller's own non-const field, handed through as a const word.
-        *const_cast<float*>(static_cast<const float*>(field)) = v;
-    };
+    a.set = SetFloatField;
     a.context = &field;
     // The field's address tells it apart from every other value of the same owner.
     a.property = reinterpret_cast<uintptr_t>(&field);

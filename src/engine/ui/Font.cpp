@@ -43,6 +43,9 @@ constexpr float kOutlineReach = 0.085f;
 // Floats after a glyph's outline strengths that the spreading of its last rows may touch.
 constexpr size_t kSpreadSlack = 4;
 
+// A glyph of a smaller size may stand in for one at most this much larger.
+constexpr float kLargestUpscale = 1.25f;
+
 int SizeFor(float pixelSize) {
     for (int s : kSizes) {
         if (static_cast<float>(s) >= pixelSize * 0.95f) {
@@ -73,6 +76,8 @@ struct Font::Impl {
     float emScale = 0; // font units to ems
     float ascent = 0, descent = 0, lineGap = 0;
 
+    std::string preload;
+    uint64_t rasterised = 0;
     Texture atlas;
     uint32_t version = 1;
     std::unordered_map<uint64_t, AtlasGlyph> glyphs;
@@ -91,6 +96,7 @@ struct Font::Impl {
     void Grow();
     void Reset();
     AtlasGlyph Rasterise(int glyph, int size, bool outline);
+    const AtlasGlyph* Nearby(int glyph, int size, float pixelSize, bool outline) const;
     void SpreadOutline(int W, int H, float reach);
 };
 
@@ -193,8 +199,67 @@ const Font::AtlasGlyph& Font::Glyph(int glyph, float pixelSize, bool outline) {
     if (auto it = _impl->glyphs.find(key); it != _impl->glyphs.end()) {
         return it->second;
     }
+    if (const AtlasGlyph* near = _impl->Nearby(glyph, size, pixelSize, outline)) {
+        return *near;
+    }
     const AtlasGlyph made = _impl->Rasterise(glyph, size, outline);
     return _impl->glyphs.emplace(key, made).first->second;
+}
+
+const Font::AtlasGlyph* Font::Impl::Nearby(int glyph, int size, float pixelSize,
+                                           bool outline) const {
+    // The boxes are in ems, so a glyph of any size places the same; only its sharpness differs.
+    const AtlasGlyph* smaller = nullptr;
+    for (int s : kSizes) {
+        if (s == size) {
+            continue;
+        }
+        const auto it = glyphs.find(KeyOf(glyph, s, outline));
+        if (it == glyphs.end()) {
+            continue;
+        }
+        if (s > size) {
+            return &it->second; // the first larger one is the nearest
+        }
+        if (static_cast<float>(s) * kLargestUpscale >= pixelSize) {
+            smaller = &it->second; // the last one found is the nearest
+        }
+    }
+    return smaller;
+}
+
+const std::string& Font::preloadCharacters() const {
+    return _impl->preload;
+}
+
+void Font::SetPreloadCharacters(std::string utf8) {
+    _impl->preload = std::move(utf8);
+}
+
+uint64_t Font::rasterisedCount() const {
+    return _impl->rasterised;
+}
+
+void Font::Prepare(std::string_view utf8, float pixelSize, bool outline) {
+    const int size = SizeFor(pixelSize);
+    for (size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        const size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : 4;
+        char32_t cp = n == 1 ? b : b & (0xFFu >> (n + 1));
+        for (size_t k = 1; k < n && i + k < utf8.size(); ++k) {
+            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
+        }
+        i += n;
+        if (cp == ' ' || cp == '\n' || cp == '\r') {
+            continue;
+        }
+        const int glyph = GlyphIndex(cp);
+        const uint64_t key = KeyOf(glyph, size, outline);
+        if (_impl->glyphs.find(key) == _impl->glyphs.end()) {
+            const AtlasGlyph made = _impl->Rasterise(glyph, size, outline);
+            _impl->glyphs.emplace(key, made);
+        }
+    }
 }
 
 bool Font::Impl::Place(int width, int height, int& x, int& y) {
@@ -238,6 +303,7 @@ void Font::Impl::Reset() {
 }
 
 Font::AtlasGlyph Font::Impl::Rasterise(int glyph, int size, bool outline) {
+    ++rasterised;
     AtlasGlyph g;
     const float scale = emScale * static_cast<float>(size);
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -430,6 +496,14 @@ void RegisterFontKind(AssetLibrary& library) {
             std::unique_ptr<Font> font = path ? Font::FromFile(*path, &error) : nullptr;
             if (!font) {
                 context.read.Error("file: " + (path ? error : path.error()));
+                return font;
+            }
+            if (const Value* preload = file.Find("preload")) {
+                if (!preload->IsString()) {
+                    context.read.Error("preload: expected a string of characters");
+                    return nullptr;
+                }
+                font->SetPreloadCharacters(preload->AsString());
             }
             return font;
         });

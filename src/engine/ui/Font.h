@@ -1,14 +1,18 @@
 // A TrueType font and its glyph atlas. Fonts are assets of kind "font", a content file that
 // names the font file under content/:
 //
-//     { "kind": "font", "file": "fonts/DejaVuSans-Bold.ttf" }
+//     { "kind": "font", "file": "fonts/DejaVuSans-Bold.ttf", "preload": "0123456789%" }
 //
 // "fonts/default" is the font every text uses unless it names another. Glyphs are rasterised
-// on first use at one of a few pixel sizes (the next one up from what the screen needs, so
-// scaled text stays sharp) into one atlas texture, optionally with a soft dark outline baked
-// in. The atlas starts small, doubles when full up to its largest size and is rebuilt from
-// scratch after that; `atlasVersion` changes whenever earlier texture coordinates stop being
-// valid.
+// at one of a few pixel sizes (the next one up from what the screen needs, so scaled text stays
+// sharp) into one atlas texture, optionally with a soft dark outline baked in. Rasterising is
+// slow (a large outlined glyph costs a millisecond), so labels prepare their glyphs as they
+// load: their own text and the font's "preload" characters (what code may set them to later),
+// at the size they rest at. A size a label only passes through (scaled in by a tween, or
+// overshooting a little) is drawn with a glyph of the nearest size already made: any larger
+// one, or a smaller one at most a quarter smaller. Only a glyph with neither is made on use. The
+// atlas starts small, doubles when full up to its largest size and is rebuilt from scratch after
+// that; `atlasVersion` changes whenever earlier texture coordinates stop being valid.
 //
 // Metrics are per pixel of font size (the em), y up from the baseline.
 #pragma once
@@ -48,8 +52,17 @@ public:
         Vec2 boxMin{0, 0};
         Vec2 boxMax{0, 0};
     };
-    /// The glyph at a pixel size chosen for `pixelSize` on screen (rasterised on first use).
+    /// The glyph at a pixel size chosen for `pixelSize` on screen (or near it, see above;
+    /// rasterised when there is none).
     const AtlasGlyph& Glyph(int glyph, float pixelSize, bool outline);
+
+    /// The font file's "preload" characters (UTF-8): what texts may show beyond their own.
+    const std::string& preloadCharacters() const;
+    void SetPreloadCharacters(std::string utf8);
+    /// Rasterises now the glyphs of `utf8` not yet made at the size chosen for `pixelSize`.
+    void Prepare(std::string_view utf8, float pixelSize, bool outline);
+    /// Glyphs rasterised so far (the atlas may have dropped some since).
+    uint64_t rasterisedCount() const;
 
     const Texture& atlas() const;
     uint32_t atlasVersion() const;

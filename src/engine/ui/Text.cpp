@@ -1,6 +1,8 @@
 #include "engine/ui/Text.h"
 
+#include "engine/core/SceneObject.h"
 #include "engine/core/Trace.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"
 
 namespace engine {
@@ -65,6 +67,32 @@ const TextLayout* Text::LayOut(const UiRect& rect) {
         _laidOutText = _text; // reuses its buffer once it has grown
     }
     return &_layout;
+}
+
+void Text::OnCreate() {
+    Font* f = ResolvedFont();
+    if (!f) {
+        return;
+    }
+    // Screen pixels per canvas unit at rest: the canvas's scale and the scales on the way to it.
+    // A label hidden at scale 0 (to be scaled in later) counts as at its full size.
+    float scale = 1;
+    const Canvas* canvas = nullptr;
+    for (const Transform* t = &transform(); t && !canvas; t = t->parent()) {
+        canvas = t->object().Get<Canvas>();
+        if (canvas) {
+            break;
+        }
+        const Vec3 s = glm::abs(t->localScale());
+        const float area = std::sqrt(s.x * s.y);
+        scale *= area > 0 ? area : 1.0f;
+    }
+    if (!canvas) {
+        return; // not on a screen: nothing to size it by
+    }
+    const float size = (shrinkToFit ? maxFontSize : fontSize) * scale * canvas->scaleFactor();
+    f->Prepare(_text, size, outline);
+    f->Prepare(f->preloadCharacters(), size, outline);
 }
 
 void Text::Draw(UiDrawList& list, const UiElement& element) {

@@ -41,6 +41,8 @@ public:
     Font* ResolvedFont() const;
 
     void Draw(UiDrawList& list, const UiElement& element) override;
+    /// Prepares the glyphs it will draw (see Font.h), while its scene or template loads.
+    void OnCreate() override;
 
 private:
     TextStyle Style() const;

@@ -24,6 +24,13 @@ void WorldText::Describe(Schema<WorldText>& s) {
     s.Field("font", &WorldText::font);
 }
 
+void WorldText::OnCreate() {
+    if (Font* f = ResolvedFont()) {
+        f->Prepare(_text, kGlyphPixels, false);
+        f->Prepare(f->preloadCharacters(), kGlyphPixels, false);
+    }
+}
+
 void WorldText::SetText(std::string_view text) {
     if (text == _text) {
         return;

@@ -44,6 +44,7 @@ public:
     /// Live, enabled labels on active objects of `world`, into `out` (cleared first).
     static void Collect(const World& world, std::vector<WorldText*>& out);
 
+    void OnCreate() override; ///< prepares its glyphs (see Font.h)
     void OnActivate() override;
     void OnDeactivate() override;
 

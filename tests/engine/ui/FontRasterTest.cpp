@@ -8,6 +8,7 @@
 
 #include "UiTestScene.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/Text.h"
 
 namespace {
 
@@ -124,6 +125,70 @@ TEST(FontRasterTest, AtlasGrowsWithoutMovingItsGlyphs) {
     EXPECT_EQ(again.y, first.y);
     const Bitmap now = Read(font, again);
     EXPECT_EQ(now.pixels, firstPixels.pixels);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FontPrepareTest, PreparedGlyphsServeEverySizeATextPassesThrough) {
+    ContentLibrary content;
+    Font& font = *Font::Default();
+    font.Prepare("81% ACCURATE", 64, true);
+    const uint64_t made = font.rasterisedCount();
+    EXPECT_EQ(made, 9u); // 8 1 % A C U R T E: each once, and no space
+    font.Prepare("ACE", 64, true);
+    EXPECT_EQ(font.rasterisedCount(), made); // all there already
+
+    const int a = font.GlyphIndex('A');
+    const Font::AtlasGlyph& at64 = font.Glyph(a, 64, true);
+    struct Case {
+        float pixelSize;
+        bool rasterises;
+    };
+    // Scaled in from nothing, and a little past: the 64 glyph, scaled down or up by at most a
+    // quarter. The other outline style and far larger sizes are glyphs of their own.
+    const Case cases[] = {{0, false},  {7, false},  {30, false}, {63, false},
+                          {70, false}, {80, false}, {90, true}};
+    for (const Case& c : cases) {
+        const uint64_t before = font.rasterisedCount();
+        const Font::AtlasGlyph& g = font.Glyph(a, c.pixelSize, true);
+        EXPECT_EQ(font.rasterisedCount() > before, c.rasterises) << c.pixelSize;
+        if (!c.rasterises) {
+            EXPECT_EQ(g.x, at64.x) << c.pixelSize;
+            EXPECT_EQ(g.boxMax, at64.boxMax) << c.pixelSize;
+        }
+    }
+    const uint64_t before = font.rasterisedCount();
+    font.Glyph(a, 64, false);
+    EXPECT_EQ(font.rasterisedCount(), before + 1);
+}
+
+TEST(FontPrepareTest, ALabelPreparesItsTextAndThePreloadCharactersAsItLoads) {
+    ContentLibrary content;
+    Font& font = *Font::Default();
+    ASSERT_FALSE(font.preloadCharacters().empty()); // content/fonts/default.json names them
+    UiScene scene;
+    SceneObject& label =
+        scene.Element("Accuracy", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {900, 200}});
+    label.transform().SetLocalScale(Vec3(0)); // hidden, to be scaled in
+    Text& text = label.Add<Text>();
+    text.fontSize = 120;
+    text.SetText("TAP");
+    text.OnCreate(); // as the loader calls it, with the fields read
+    scene.Frame();
+    const uint64_t prepared = font.rasterisedCount();
+    EXPECT_GT(prepared, 40u);
+
+    // Code sets a text it never had, and a tween scales it in past its size.
+    text.SetText("93% ACCURATE");
+    for (float s : {0.0f, 0.2f, 0.5f, 0.9f, 1.1f, 1.0f}) {
+        label.transform().SetLocalScale(Vec3(s));
+        scene.Frame();
+        scene.ui->BuildDrawList();
+    }
+    EXPECT_GT(scene.ui->drawList().quads.size(), 0u);
+    EXPECT_EQ(font.rasterisedCount(), prepared);
 }
 
 } // namespace
