@@ -103,6 +103,7 @@ Asset* AssetLibrary::GetAny(std::string_view path, std::string_view kind, std::s
     }
     auto fail = [&](std::string message) -> Asset* {
         _failures[key] = message;
+        NoteLoadFailure(message);
         if (error) {
             *error = message;
         }
@@ -146,6 +147,10 @@ Asset* AssetLibrary::GetAny(std::string_view path, std::string_view kind, std::s
     Asset* pointer = asset.get();
     _assets.emplace(key, std::move(asset));
     return pointer;
+}
+
+void AssetLibrary::NoteLoadFailure(std::string message) {
+    _loadFailures.push_back(std::move(message));
 }
 
 bool AssetLibrary::Add(std::string path, std::unique_ptr<Asset> asset) {
