@@ -69,7 +69,7 @@ int RunWindowed(Options options) {
             break;
         }
     }
-    return 0;
+    return game.exitCode();
 }
 
 } // namespace app

@@ -34,7 +34,7 @@ int RunHeadless(app::Game& game) {
         game.Frame(app::Game::kHeadlessFrameSeconds);
     }
     PrintSummary(game.summary());
-    return 0;
+    return game.exitCode();
 }
 
 } // namespace
