@@ -170,7 +170,8 @@ std::vector<std::string> AssetLibrary::AllPaths() const {
         if (!it->is_regular_file() || it->path().extension() != ".json") {
             continue;
         }
-        fs::path relative = fs::relative(it->path(), _contentDir, ec);
+        // Lexically, so that a link is listed under its own name, not where it leads.
+        fs::path relative = it->path().lexically_relative(_contentDir);
         relative.replace_extension();
         paths.push_back(relative.generic_string());
     }

@@ -71,6 +71,9 @@ public:
             if (const Value* settings = root.Find("settings")) {
                 ReadSettings(*settings);
             }
+        } else if (const Value* kind = root.Find("kind");
+                   kind && kind->IsString() && kind->AsString() == "scene") {
+            Error("a scene needs \"objects\", the list of its top-level objects");
         } else if (SceneObject* o = BuildObject(root, parent, scope, "")) {
             scope.roots.push_back(o);
         }
