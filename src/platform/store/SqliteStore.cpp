@@ -539,11 +539,14 @@ Result<std::vector<StoreEntry>> ReadSqliteStoreValues(const fs::path& dataDirect
     if (!fs::is_regular_file(path, ec)) {
         return Error{path.string() + " is not a file that can be read"};
     }
-    Result<std::vector<StoreEntry>> read = ReadValues(path.c_str(), SQLITE_OPEN_READONLY);
+    // With both companions there as files, SQLite reads them as they are (the newest values
+    // may be in the -wal). Otherwise it would create or fail on them; the file alone then holds
+    // what it had at its last checkpoint, which a clean exit makes complete.
+    const bool companions = fs::is_regular_file(WithSuffix(path, "-wal"), ec) &&
+                            fs::is_regular_file(WithSuffix(path, "-shm"), ec);
+    Result<std::vector<StoreEntry>> read =
+        companions ? ReadValues(path.c_str(), SQLITE_OPEN_READONLY) : Error{""};
     if (!read) {
-        // Without its -wal and -shm: what the file held at its last checkpoint (a clean exit
-        // leaves everything there). Only when they cannot be opened, as the newer values in a
-        // -wal would be missed.
         read = ReadValues(("file:" + UriEscaped(path.string()) + "?immutable=1").c_str(),
                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     }
