@@ -1,7 +1,9 @@
 // Any bytes as a template file: the loader must report, never crash, and never leave objects
-// behind after a failed build.
+// behind after a failed build. Each input is also parsed wrapped in lists nested around the
+// depth limit, which must hold whatever is inside.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "engine/content/Json.h"
@@ -38,8 +40,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)registered;
-    engine::Result<engine::Value> value =
-        engine::ParseJson(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.json");
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    // 56 to 71 levels of lists around the input: on both sides of the limit.
+    const size_t depth = engine::kMaxJsonDepth - 8 + size % 16;
+    const std::string wrapped =
+        std::string(depth, '[') + std::string(text) + std::string(depth, ']');
+    const bool parsed = engine::ParseJson(wrapped, "deep.json").ok();
+    if (parsed && depth > engine::kMaxJsonDepth) {
+        __builtin_trap(); // nesting past the limit got through
+    }
+    engine::Result<engine::Value> value = engine::ParseJson(text, "fuzz.json");
     if (!value) {
         return 0;
     }

@@ -1,6 +1,8 @@
 #include "app/Game.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
@@ -8,6 +10,10 @@
 #include "app/Registration.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectLayout.h"
+#include "engine/ui/Text.h"
 #include "platform/device/RunningPlatform.h"
 #include "platform/store/DataDirectory.h"
 #include "platform/store/SqliteStore.h"
@@ -53,12 +59,13 @@ Game::~Game() {
     }
 }
 
-void Game::OpenTrace() {
+bool Game::OpenTrace() {
     if (!_options.traceFile.empty()) {
         _traceFile = std::fopen(_options.traceFile.c_str(), "w");
         if (!_traceFile) {
-            std::fprintf(stderr, "sandart: --trace %s: cannot be written; no trace is kept\n",
-                         _options.traceFile.c_str());
+            std::fprintf(stderr, "sandart: --trace %s: cannot be written: %s\n",
+                         _options.traceFile.c_str(), std::strerror(errno));
+            return false;
         }
     }
     // The summary listens to the same lines the trace file gets.
@@ -82,9 +89,10 @@ void Game::OpenTrace() {
             std::fputc('\n', _traceFile);
         }
     });
+    return true;
 }
 
-void Game::OpenStore() {
+int Game::OpenStore() {
     fs::path dataDir = _options.dataDir;
     if (dataDir.empty()) {
         engine::Result<fs::path> found = platform::DefaultDataDirectory();
@@ -95,11 +103,32 @@ void Game::OpenStore() {
         }
     }
     if (!dataDir.empty()) {
+        // Held for the whole run: a second copy on the same saves would overwrite this one's.
+        platform::DataDirectoryLock::Outcome locked = platform::DataDirectoryLock::Take(dataDir);
+        if (locked.heldElsewhere) {
+            std::fprintf(stderr, "sandart: %s; close it or give this one another --data-dir\n",
+                         locked.message.c_str());
+            return 3;
+        }
+        _dataLock = std::move(locked.lock);
         auto backend = platform::OpenSqliteStore(dataDir);
         if (backend) {
             _store = std::make_unique<engine::Store>(std::move(*backend));
         } else {
-            engine::LogDiagnostic(backend.error() + "; this run keeps its values in memory only");
+            // The save is left as it is; what it holds still decides where this run starts.
+            engine::Result<std::vector<engine::StoreEntry>> saved =
+                platform::ReadSqliteStoreValues(dataDir);
+            if (saved) {
+                for (const engine::StoreEntry& entry : *saved) {
+                    _memorySaves.values.insert_or_assign(entry.key, entry.value);
+                }
+            }
+            engine::LogDiagnostic(backend.error() + "; the save is left as it is and this run " +
+                                  (saved ? "starts from its values but keeps every change in "
+                                           "memory only"
+                                         : "keeps its values in memory only"));
+            _store = std::make_unique<engine::Store>(
+                std::make_unique<engine::MemoryStoreBackend>(_memorySaves));
         }
     }
     if (!_store) {
@@ -110,11 +139,30 @@ void Game::OpenStore() {
         _store->SetInt("level", *_options.level);
         _store->Save();
     }
+    return 0;
+}
+
+// Every scene the routing can reach (0 sand-art level, 1 trophy room, 2 runner): a missing one
+// would strand the player the first time the routing gets there.
+constexpr int kRoutedScenes = 3;
+
+bool Game::CheckRoutedScenes() {
+    bool ok = true;
+    for (int index = 0; index < kRoutedScenes; ++index) {
+        std::string error;
+        if (!_library->Get<engine::Template>("scenes/" + std::to_string(index), &error)) {
+            std::fprintf(stderr, "sandart: scene %d cannot be loaded: %s\n", index, error.c_str());
+            ok = false;
+        }
+    }
+    return ok;
 }
 
 int Game::Start() {
     engine::SetVerboseLog(_options.verbose);
-    OpenTrace();
+    if (!OpenTrace()) {
+        return 2;
+    }
     if (_options.headless) {
         // Headless runs see the designer's reference screen, so scripts use its coordinates.
         engine::TheScreen().width = 1080;
@@ -123,14 +171,7 @@ int Game::Start() {
     platform::RunningPlatform::Set(
         platform::RunningPlatform::Parse(_options.platform).value_or(platform::Platform::Other));
 
-    _world = std::make_unique<engine::World>(_options.seed);
-    _library = std::make_unique<engine::AssetLibrary>(_options.contentDir);
-    engine::AssetLibrary::SetCurrent(_library.get());
-    RegisterEverything(*_library, *_world, _options);
-    _scenes = std::make_unique<engine::ContentScenes>(*_library);
-    _world->SetSceneSource(_scenes.get());
-    OpenStore();
-
+    // Before anything is saved: a script that cannot be used changes nothing.
     if (!_options.scriptFile.empty()) {
         auto script = LoadScript(_options.scriptFile, kHeadlessFrameSeconds);
         if (!script) {
@@ -140,6 +181,23 @@ int Game::Start() {
         _script = std::move(*script);
     }
 
+    _world = std::make_unique<engine::World>(_options.seed);
+    _library = std::make_unique<engine::AssetLibrary>(_options.contentDir);
+    engine::AssetLibrary::SetCurrent(_library.get());
+    RegisterEverything(*_library, *_world, _options);
+    _scenes = std::make_unique<engine::ContentScenes>(*_library);
+    _world->SetSceneSource(_scenes.get());
+    if (!CheckRoutedScenes()) {
+        std::fprintf(stderr,
+                     "sandart: the content in %s cannot run the game; sandart --validate "
+                     "lists every problem\n",
+                     _options.contentDir.c_str());
+        return 1;
+    }
+    if (const int failed = OpenStore()) {
+        return failed;
+    }
+
     if (!_world->LoadSceneNow(0)) {
         std::fprintf(stderr, "sandart: scene 0 cannot be loaded from %s; see the messages above\n",
                      _options.contentDir.c_str());
@@ -147,6 +205,8 @@ int Game::Start() {
     }
     // The process-wide managers of scene 0 exist now, as in a run that started there.
     if (_options.scene != 0 && !_world->LoadSceneNow(_options.scene)) {
+        std::fprintf(stderr, "sandart: scene %d cannot be loaded from %s; see the messages above\n",
+                     _options.scene, _options.contentDir.c_str());
         return 1;
     }
     if (_options.autoplay) {
@@ -211,7 +271,9 @@ void Game::RunCall(const ScriptAction& a) {
 
 bool Game::quitRequested() const {
     const Autoplay* bot = _autoplay.GetLive();
-    return _quit || (bot && bot->finished());
+    // A headless run without its content would go on forever with nothing to do; a window
+    // stays open with the message until the player closes it.
+    return _quit || (bot && bot->finished()) || (_contentFailed && _options.headless);
 }
 
 void Game::Frame(float seconds) {
@@ -219,6 +281,46 @@ void Game::Frame(float seconds) {
     _world->Frame(seconds);
     _summary.frames = static_cast<int64_t>(_world->time.frameCount());
     _summary.gameSeconds = _world->time.time();
+    WatchContentFailures();
+}
+
+void Game::WatchContentFailures() {
+    if (_contentFailed || _library->loadFailures().empty()) {
+        return;
+    }
+    _contentFailed = true;
+    const std::string& first = _library->loadFailures().front();
+    const std::string message =
+        "content failed to load, the game cannot go on: " + first.substr(0, first.find('\n'));
+    std::fprintf(stderr, "sandart: %s\n", message.c_str());
+    engine::trace::Record("content_failed", {{"message", message}});
+    if (!_options.headless) {
+        ShowContentFailure(message);
+    }
+}
+
+void Game::ShowContentFailure(const std::string& message) {
+    // Plain engine parts only: the game's own interface may be what failed.
+    engine::SceneObject& root = _world->CreateObject("ContentFailure");
+    _world->KeepAcrossLoads(root);
+    engine::Canvas& canvas = root.Add<engine::Canvas>();
+    canvas.sortingOrder = 1000;
+    root.Add<engine::RectLayout>();
+    engine::SceneObject& panel = _world->CreateObject("Panel", &root);
+    engine::RectLayout& panelRect = panel.Add<engine::RectLayout>();
+    panelRect.anchorMin = {0, 0};
+    panelRect.anchorMax = {1, 1};
+    panelRect.sizeDelta = {0, 0};
+    engine::Image& shade = panel.Add<engine::Image>();
+    shade.color = {0.08f, 0.08f, 0.1f, 0.92f}; // and it catches every press
+    engine::SceneObject& label = _world->CreateObject("Message", &panel);
+    engine::RectLayout& labelRect = label.Add<engine::RectLayout>();
+    labelRect.anchorMin = {0, 0};
+    labelRect.anchorMax = {1, 1};
+    labelRect.sizeDelta = {-120, -240};
+    engine::Text& text = label.Add<engine::Text>();
+    text.fontSize = 44;
+    text.SetText(message + "\n\nsandart --validate lists every problem.");
 }
 
 } // namespace app

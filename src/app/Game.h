@@ -12,6 +12,7 @@
 #include "engine/content/ContentScenes.h"
 #include "engine/core/World.h"
 #include "engine/store/Store.h"
+#include "platform/store/DataDirectoryLock.h"
 
 namespace app {
 
@@ -33,12 +34,17 @@ public:
     ~Game();
 
     /// Opens the content, the save and the first scene. 0 when running; otherwise the exit code
-    /// after reporting (2: a bad script, 1: content that cannot start the game).
+    /// after reporting (2: a bad script or trace file, 1: content that cannot start the game,
+    /// 3: the data directory is in use by another copy of the game).
     int Start();
     /// One frame of `seconds`, with the script's actions that are due.
     void Frame(float seconds);
-    /// The script's quit, or the autoplay bot's last cycle played.
+    /// The script's quit, the autoplay bot's last cycle played, or (headless) content that
+    /// failed to load.
     bool quitRequested() const;
+    /// What the process should exit with once the run ends: 0, or 1 when content failed to
+    /// load during the run (the run is then stuck without it).
+    int exitCode() const { return _contentFailed ? 1 : 0; }
 
     engine::World& world() { return *_world; }
     const RunSummary& summary() const { return _summary; }
@@ -48,8 +54,11 @@ public:
     static constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
 
 private:
-    void OpenTrace();
-    void OpenStore();
+    bool OpenTrace();
+    int OpenStore();
+    bool CheckRoutedScenes();
+    void WatchContentFailures();
+    void ShowContentFailure(const std::string& message);
     void PlayScriptActions();
     void RunCall(const ScriptAction& action);
 
@@ -58,10 +67,14 @@ private:
     std::unique_ptr<engine::World> _world;
     std::unique_ptr<engine::AssetLibrary> _library;
     std::unique_ptr<engine::ContentScenes> _scenes;
+    std::unique_ptr<platform::DataDirectoryLock> _dataLock;
+    // What a run from memory keeps (declared before the store that writes to it).
+    engine::MemorySaves _memorySaves;
     std::unique_ptr<engine::Store> _store;
     std::vector<ScriptAction> _script;
     size_t _nextAction = 0;
     bool _quit = false;
+    bool _contentFailed = false;
     engine::Ref<Autoplay> _autoplay;
     RunSummary _summary;
 };

@@ -83,7 +83,7 @@ int RunWindowed(Options options) {
     if (options.verbose) {
         stats.Print(stdout);
     }
-    return 0;
+    return game.exitCode();
 }
 
 } // namespace app

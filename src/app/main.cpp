@@ -47,7 +47,7 @@ int RunHeadless(app::Game& game) {
     if (timed) {
         stats.Print(stdout);
     }
-    return 0;
+    return game.exitCode();
 }
 
 } // namespace

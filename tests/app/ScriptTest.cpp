@@ -47,7 +47,7 @@ TEST(ScriptTest, BadLinesNameTheFileAndLine) {
         {"x10 down 1 2", "t:1: expected a time"},
         {"f10 jump", "t:1: unknown action \"jump\""},
         {"\nf10 down 1", "t:2: down: expected <x> <y>"},
-        {"f0 up", "t:1: expected a time"},
+        {"f0 up", "t:1: frame 0 is outside 1 to"},
         {"f5 down 1 2 #12", "pointer id"},
         {"f5 drag 0 0 1 1 0", "drag: expected"},
     };

@@ -34,10 +34,16 @@ inline std::string ReadFile(const std::filesystem::path& path) {
 }
 
 /// `arguments` are appended to the executable; the trace goes to <scratch>/trace.jsonl.
-inline RunResult Run(const std::string& arguments, const std::filesystem::path& scratch) {
+/// `prefix` goes before the executable (to run it as another user, say).
+inline RunResult Run(const std::string& arguments, const std::filesystem::path& scratch,
+                     const std::string& prefix = "") {
     const std::filesystem::path trace = scratch / "trace.jsonl";
-    const std::string command = std::string(SANDART_EXE) + " " + arguments + " --trace " +
-                                trace.string() + " 2>&1";
+    std::filesystem::remove(trace);
+    // A run that names its own trace keeps it.
+    const std::string ownTrace =
+        arguments.find("--trace ") == std::string::npos ? " --trace " + trace.string() : "";
+    const std::string command =
+        prefix + std::string(SANDART_EXE) + ownTrace + " " + arguments + " 2>&1";
     RunResult result;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) {

@@ -103,6 +103,7 @@ Asset* AssetLibrary::GetAny(std::string_view path, std::string_view kind, std::s
     }
     auto fail = [&](std::string message) -> Asset* {
         _failures[key] = message;
+        NoteLoadFailure(message);
         if (error) {
             *error = message;
         }
@@ -148,6 +149,10 @@ Asset* AssetLibrary::GetAny(std::string_view path, std::string_view kind, std::s
     return pointer;
 }
 
+void AssetLibrary::NoteLoadFailure(std::string message) {
+    _loadFailures.push_back(std::move(message));
+}
+
 bool AssetLibrary::Add(std::string path, std::unique_ptr<Asset> asset) {
     if (_assets.count(path)) {
         return false;
@@ -165,7 +170,8 @@ std::vector<std::string> AssetLibrary::AllPaths() const {
         if (!it->is_regular_file() || it->path().extension() != ".json") {
             continue;
         }
-        fs::path relative = fs::relative(it->path(), _contentDir, ec);
+        // Lexically, so that a link is listed under its own name, not where it leads.
+        fs::path relative = it->path().lexically_relative(_contentDir);
         relative.replace_extension();
         paths.push_back(relative.generic_string());
     }

@@ -75,12 +75,19 @@ public:
     /// Every resource path with a file under the content folder (sorted), for validation.
     std::vector<std::string> AllPaths() const;
 
+    /// Every load that failed since the library was made, oldest first: an asset that could
+    /// not be read (once per path), a template or scene that could not be built. A run whose
+    /// content fails to load is stuck without it, so the host watches this.
+    const std::vector<std::string>& loadFailures() const { return _loadFailures; }
+    void NoteLoadFailure(std::string message);
+
 private:
     std::string _contentDir;
     std::unordered_map<std::string, Loader> _loaders;
     std::unordered_map<std::string, std::unique_ptr<Asset>> _assets;
     std::unordered_map<std::string, std::unique_ptr<Value>> _files;
     std::unordered_map<std::string, std::string> _failures; // path -> message, reported once
+    std::vector<std::string> _loadFailures;
 };
 
 /// A designer's reference to an asset by resource path. Null when the field was left empty.

@@ -13,12 +13,14 @@ bool ContentScenes::PrepareScene(int index) {
     std::string error;
     Template* scene = index >= 0 ? SceneFile(index, &error) : nullptr;
     if (!scene) {
+        // A failed read is already among the library's load failures.
         LogDiagnostic(index < 0 ? "no scene with a negative build index" : error);
         return false;
     }
     World& world = World::Current();
     Result<std::vector<SceneObject*>> built = BuildTemplate(world, *scene, {}, _library);
     if (!built) {
+        _library.NoteLoadFailure(built.error());
         LogDiagnostic(built.error());
         return false;
     }

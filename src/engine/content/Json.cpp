@@ -1,8 +1,8 @@
 #include "engine/content/Json.h"
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 namespace engine {
 namespace {
@@ -54,9 +54,44 @@ void LineAndColumn(std::string_view text, size_t offset, size_t& line, size_t& c
     }
 }
 
+/// Where the text first nests lists and objects deeper than kMaxJsonDepth, or npos. The
+/// conversion to a Value (and the Value's own copies) recurse once per level, so a file nested
+/// thousands deep would run out of stack; no content needs a tenth of the limit.
+size_t TooDeepAt(std::string_view text) {
+    size_t depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) {
+                return i;
+            }
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return std::string_view::npos;
+}
+
 } // namespace
 
 Result<Value> ParseJson(std::string_view text, std::string_view fileName) {
+    if (const size_t deep = TooDeepAt(text); deep != std::string_view::npos) {
+        size_t line = 0;
+        size_t column = 0;
+        LineAndColumn(text, deep, line, column);
+        return Error{std::string(fileName) + ":" + std::to_string(line) + ":" +
+                     std::to_string(column) + ": lists and objects nested deeper than " +
+                     std::to_string(kMaxJsonDepth) + " levels"};
+    }
     // ordered_json keeps members in file order, which content relies on (component order).
     try {
         const nlohmann::ordered_json j = nlohmann::ordered_json::parse(text.begin(), text.end());
@@ -80,13 +115,29 @@ Result<Value> ParseJson(std::string_view text, std::string_view fileName) {
 }
 
 Result<Value> ParseJsonFile(const std::string& filePath, std::string_view displayName) {
-    std::ifstream in(filePath, std::ios::binary);
-    if (!in) {
+    // Looked at first: a FIFO would block the read, a device would never end.
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(filePath, ec);
+    if (ec || !std::filesystem::exists(status)) {
         return Error{std::string(displayName) + ": file not found"};
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    return ParseJson(buffer.str(), displayName);
+    if (!std::filesystem::is_regular_file(status)) {
+        return Error{std::string(displayName) + ": is not a regular file"};
+    }
+    const uintmax_t bytes = std::filesystem::file_size(filePath, ec);
+    if (!ec && bytes > kMaxJsonFileBytes) {
+        return Error{std::string(displayName) + ": larger than " +
+                     std::to_string(kMaxJsonFileBytes >> 20) +
+                     " MiB, the most a content file may be"};
+    }
+    std::ifstream in(filePath, std::ios::binary);
+    if (ec || !in) {
+        return Error{std::string(displayName) + ": cannot be read"};
+    }
+    std::string text(static_cast<size_t>(bytes), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    return ParseJson(text, displayName);
 }
 
 } // namespace engine

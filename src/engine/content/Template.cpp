@@ -1,6 +1,8 @@
 #include "engine/content/Template.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <unordered_map>
 
 #include "engine/content/SceneSettings.h"
@@ -13,6 +15,10 @@ namespace engine {
 namespace {
 
 constexpr int kMaxNesting = 16;
+// The room a transform has (see Builder::CheckScale).
+constexpr float kMinScale = 1e-4f;
+constexpr float kMaxScale = 1e4f;
+constexpr float kMaxPosition = 1e5f; // m
 
 // The objects of one file being built: ids and top-level objects, for references.
 struct Scope {
@@ -65,6 +71,9 @@ public:
             if (const Value* settings = root.Find("settings")) {
                 ReadSettings(*settings);
             }
+        } else if (const Value* kind = root.Find("kind");
+                   kind && kind->IsString() && kind->AsString() == "scene") {
+            Error("a scene needs \"objects\", the list of its top-level objects");
         } else if (SceneObject* o = BuildObject(root, parent, scope, "")) {
             scope.roots.push_back(o);
         }
@@ -219,21 +228,53 @@ private:
             ReadContext::Scope step(_context, m.first);
             if (m.first == "position") {
                 FieldTraits<Vec3>::Read(position, m.second, _context);
+                CheckPosition(position);
             } else if (m.first == "rotation") {
                 FieldTraits<Quat>::Read(rotation, m.second, _context);
             } else if (m.first == "scale") {
                 if (m.second.IsNumber()) {
-                    const auto s = static_cast<float>(m.second.AsNumber());
-                    scale = {s, s, s};
+                    FieldTraits<float>::Read(scale.x, m.second, _context);
+                    scale = {scale.x, scale.x, scale.x};
                 } else {
                     FieldTraits<Vec3>::Read(scale, m.second, _context);
                 }
+                CheckScale(scale);
             } else {
                 _context.Error("unknown transform key");
             }
         }
         _context.owner.clear();
         t.SetLocalPose(position, rotation, scale);
+    }
+
+    // A scale of 0 flattens every child onto a point and a huge one or a far position leaves
+    // float precision behind; physics handed either can spin forever. No design needs them.
+    void CheckPosition(Vec3 position) {
+        for (int axis = 0; axis < 3; ++axis) {
+            if (!(std::fabs(position[axis]) <= kMaxPosition)) {
+                _context.Error("each axis must be from -" + Number(kMaxPosition) + " to " +
+                               Number(kMaxPosition) + ", got " + Number(position[axis]));
+                return;
+            }
+        }
+    }
+
+    void CheckScale(Vec3 scale) {
+        for (int axis = 0; axis < 3; ++axis) {
+            const float size = std::fabs(scale[axis]);
+            if (!(size >= kMinScale && size <= kMaxScale)) {
+                _context.Error("each axis must be from " + Number(kMinScale) + " to " +
+                               Number(kMaxScale) + " (or as much below 0), got " +
+                               Number(scale[axis]));
+                return;
+            }
+        }
+    }
+
+    static std::string Number(float value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+        return text;
     }
 
     void ReadComponents(SceneObject& object, const Value& list, const std::string& path) {
@@ -516,6 +557,7 @@ SceneObject* Instantiate(const Template& t, const InstantiateOptions& options) {
     }
     Result<std::vector<SceneObject*>> built = BuildTemplate(world, t, options, *library);
     if (!built) {
+        library->NoteLoadFailure(built.error());
         for (size_t start = 0; start < built.error().size();) {
             size_t end = built.error().find('\n', start);
             if (end == std::string::npos) {
@@ -528,6 +570,7 @@ SceneObject* Instantiate(const Template& t, const InstantiateOptions& options) {
     }
     if (built->size() != 1) {
         LogDiagnostic("Instantiate: \"" + t.path + "\" is a scene, not a template");
+        library->NoteLoadFailure("content/" + t.path + ".json: is a scene, not a template");
         for (SceneObject* o : *built) {
             world.Discard(*o);
         }

@@ -4,11 +4,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
+#include <limits>
 
 #include "engine/core/ComponentType.h"
 #include "engine/core/SceneObject.h"
 
 namespace engine {
+
+namespace {
+// A double past a float's range would turn into infinity on the way in.
+bool FitsAFloat(double value) {
+    return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max();
+}
+} // namespace
 
 // ---- ReadContext / CopyContext ------------------------------------------------------------
 
@@ -166,10 +174,12 @@ void ReadBindings(std::vector<EventBinding>& out, const Value& v, ReadContext& c
                 const Value& a = m.second;
                 if (a.IsBool()) {
                     binding.arg = MethodArg::Bool(a.AsBool());
-                } else if (a.IsInteger()) {
+                } else if (a.IsInteger() && std::fabs(a.AsNumber()) <= 2147483647.0) {
                     binding.arg = MethodArg::Int(static_cast<int>(a.AsNumber()));
-                } else if (a.IsNumber()) {
+                } else if (a.IsNumber() && !a.IsInteger() && FitsAFloat(a.AsNumber())) {
                     binding.arg = MethodArg::Float(static_cast<float>(a.AsNumber()));
+                } else if (a.IsNumber()) {
+                    c.Error("arg: number " + a.Describe() + " is too large");
                 } else if (a.IsString()) {
                     binding.arg = MethodArg::String(a.AsString());
                 } else {
@@ -218,6 +228,10 @@ void FieldTraits<float>::Read(float& out, const Value& v, ReadContext& c) {
         c.Error("expected number, got " + v.Describe());
         return;
     }
+    if (!FitsAFloat(v.AsNumber())) {
+        c.Error("number " + v.Describe() + " is too large");
+        return;
+    }
     out = static_cast<float>(v.AsNumber());
 }
 
@@ -248,6 +262,10 @@ template <int N> bool ReadNumbers(float (&out)[N], const Value& v, ReadContext& 
         if (!item.IsNumber()) {
             c.Error(std::string("expected ") + what + ", got " + item.Describe() + " at " +
                     std::to_string(i));
+            return false;
+        }
+        if (!FitsAFloat(item.AsNumber())) {
+            c.Error("number " + item.Describe() + " at " + std::to_string(i) + " is too large");
             return false;
         }
         out[i] = static_cast<float>(item.AsNumber());

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "engine/physics/BulletWorld.h"
 #include "engine/physics/PhysicsSystem.h"
@@ -38,9 +40,37 @@ void Collider::OnDeactivate() {
     _physics = nullptr;
 }
 
+namespace {
+// The sizes a collider may be given in content. Bullet needs some size to work with, and a
+// shape far beyond the world's scale makes its collision tests lose all precision.
+constexpr float kMinSize = 1e-4f;
+constexpr float kMaxSize = 1e5f;
+constexpr float kMaxCenter = 1e5f;
+
+std::string CheckCenter(const Collider& c) {
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!(std::fabs(c.center[axis]) <= kMaxCenter)) {
+            return "center: each axis must be from -100000 to 100000";
+        }
+    }
+    return {};
+}
+} // namespace
+
 void BoxCollider::Describe(Schema<BoxCollider>& s) {
     DescribeCommon(s);
     s.Field("size", &BoxCollider::size);
+    s.Rule([](const BoxCollider& box) -> std::string {
+        for (int axis = 0; axis < 3; ++axis) {
+            const float size = box.size[axis];
+            if (!(size >= kMinSize && size <= kMaxSize)) {
+                char got[32];
+                std::snprintf(got, sizeof got, "%g", static_cast<double>(size));
+                return std::string("size: each edge must be from 0.0001 to 100000, got ") + got;
+            }
+        }
+        return CheckCenter(box);
+    });
 }
 
 Vec3 BoxCollider::WorldExtents(Vec3 lossyScale) const {
@@ -49,7 +79,8 @@ Vec3 BoxCollider::WorldExtents(Vec3 lossyScale) const {
 
 void SphereCollider::Describe(Schema<SphereCollider>& s) {
     DescribeCommon(s);
-    s.Field("radius", &SphereCollider::radius).Min(0.0f);
+    s.Field("radius", &SphereCollider::radius).Min(kMinSize).Max(kMaxSize);
+    s.Rule([](const SphereCollider& sphere) { return CheckCenter(sphere); });
 }
 
 Vec3 SphereCollider::WorldExtents(Vec3 lossyScale) const {

@@ -19,6 +19,8 @@ namespace {
 constexpr float kMinExtent = 1e-4f; // m
 constexpr float kMinMass = 1e-6f;   // kg
 constexpr float kMaxMargin = 0.04f; // m, Bullet's default convex margin
+constexpr float kMaxExtent = 1e5f;     // m
+constexpr float kMaxCoordinate = 1e6f; // m
 // A body at rest falls asleep once its kinetic energy per kilogram has stayed under this for
 // Bullet's deactivation time (2 s): it is then not simulated until something wakes it. Bullet
 // judges speeds, so the energy becomes a linear speed and, through the body's own inertia, a
@@ -28,6 +30,32 @@ constexpr float kSleepEnergy = 0.005f; // J/kg, that is m²/s²
 // Bodies this close to a solid that moved, appeared or went away are woken: resting contacts
 // keep a little distance (Bullet's contact breaking threshold is 0.02 m).
 constexpr float kWakeMargin = 0.05f; // m
+
+// Bullet's collision tests can loop forever on a shape whose size or pose is not finite or far
+// beyond the world's scale (a transform scaled to 0 or 1e38 above it): such a collider keeps a
+// tiny shape at the origin until its transform is sane again. Content is checked on load; this
+// catches what code does at run time.
+void KeepWithinBullet(Vec3& position, Quat& rotation, Vec3& extents) {
+    bool sane = true;
+    for (int axis = 0; axis < 3; ++axis) {
+        sane = sane && std::isfinite(extents[axis]) && extents[axis] <= kMaxExtent &&
+               std::fabs(position[axis]) <= kMaxCoordinate;
+    }
+    sane = sane && std::isfinite(rotation.w) && std::isfinite(rotation.x) &&
+           std::isfinite(rotation.y) && std::isfinite(rotation.z);
+    if (sane) {
+        return;
+    }
+    static bool reported = false;
+    if (!reported) {
+        reported = true;
+        LogDiagnostic("physics: a collider's size or pose is not finite or out of scale; it is "
+                      "kept tiny at the origin until its transform is sane (reported once)");
+    }
+    position = Vec3(0);
+    rotation = IdentityRotation();
+    extents = Vec3(kMinExtent);
+}
 } // namespace
 
 // ---- waking ---------------------------------------------------------------------------
@@ -124,6 +152,7 @@ PhysicsSystem::Impl::Geometry PhysicsSystem::Impl::GeometryOf(const ColliderProx
         g.position = t.TransformPoint(c.center);
         g.rotation = t.rotation();
     }
+    KeepWithinBullet(g.position, g.rotation, g.extents);
     return g;
 }
 

@@ -37,6 +37,13 @@ std::vector<std::string_view> Words(std::string_view s) {
 
 } // namespace
 
+std::span<const char* const> BuiltInShaderPrograms() {
+    static constexpr const char* kPrograms[] = {"lit",          "unlit",    "transparent",
+                                                "sand",         "glass",    "skybox-gradient",
+                                                "skybox-solid", "particle", "ui"};
+    return kPrograms;
+}
+
 Result<std::string> PrepareShaderSource(std::string_view source, std::string_view fileName,
                                         bool desktop, const ShaderFileReader& readInclude) {
     std::string out;

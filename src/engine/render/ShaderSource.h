@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,10 @@
 #include "engine/math/Math.h"
 
 namespace engine {
+
+/// The programs the renderer builds at start (each a NAME.vert and NAME.frag of the shader
+/// folder); a content check looks at the same list.
+std::span<const char* const> BuiltInShaderPrograms();
 
 /// Reads a file of the shader folder by name ("lighting.glsl").
 using ShaderFileReader = std::function<Result<std::string>(std::string_view name)>;

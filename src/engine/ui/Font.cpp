@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include "engine/content/ContentFile.h"
 #include "engine/core/Log.h"
+#include "engine/ui/TrueTypeCheck.h"
 
 // Our own copy of the rasteriser, with internal linkage, so it never collides with another
 // module's.
@@ -37,6 +39,7 @@ constexpr int kSizes[] = {12, 16, 20, 24, 32, 40, 48, 64, 80, 96, 128};
 // is written at load) and doubles when full.
 constexpr int kFirstAtlasSize = 512;
 constexpr int kLargestAtlasSize = 2048;
+constexpr uintmax_t kMaxFontFileBytes = uintmax_t{32} << 20;
 // The outline's opacity where it is fullest, and how far it reaches (fraction of the size).
 constexpr float kOutlineOpacity = 0.8f;
 constexpr float kOutlineReach = 0.085f;
@@ -104,28 +107,36 @@ Font::Font() : _impl(std::make_unique<Impl>()) {}
 Font::~Font() = default;
 
 std::unique_ptr<Font> Font::FromFile(const std::string& file, std::string* error) {
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    const std::streamoff bytes = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    auto fail = [&](const std::string& why) -> std::unique_ptr<Font> {
+        if (error) {
+            *error = "\"" + file + "\" " + why;
+        }
+        return nullptr;
+    };
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        return fail("is not a regular file");
+    }
+    const uintmax_t bytes = std::filesystem::file_size(file, ec);
+    if (ec || bytes > kMaxFontFileBytes) {
+        return fail(ec ? "cannot be read" : "is larger than a font file may be (32 MiB)");
+    }
+    std::ifstream in(file, std::ios::binary);
     std::unique_ptr<Font> font(new Font());
     Impl& f = *font->_impl;
     // Read in one go: a font file is hundreds of kilobytes, too many to take a byte at a time.
-    if (bytes >= 0) {
-        f.data.resize(static_cast<size_t>(bytes));
-        in.seekg(0);
-        in.read(reinterpret_cast<char*>(f.data.data()), static_cast<std::streamsize>(bytes));
+    f.data.resize(static_cast<size_t>(bytes));
+    in.read(reinterpret_cast<char*>(f.data.data()), static_cast<std::streamsize>(bytes));
+    if (!in) {
+        return fail("cannot be read");
     }
-    if (bytes < 0 || !in) {
-        if (error) {
-            *error = "cannot read font file \"" + file + "\"";
-        }
-        return nullptr;
+    // The rasteriser trusts every offset in the file; a damaged one is refused here instead.
+    if (const std::string problem = CheckTrueType(f.data); !problem.empty()) {
+        return fail("is not a usable TrueType font: " + problem);
     }
     const int offset = stbtt_GetFontOffsetForIndex(f.data.data(), 0);
-    if (f.data.size() < 12 || offset < 0 || !stbtt_InitFont(&f.info, f.data.data(), offset)) {
-        if (error) {
-            *error = "\"" + file + "\" is not a TrueType font";
-        }
-        return nullptr;
+    if (offset < 0 || !stbtt_InitFont(&f.info, f.data.data(), offset)) {
+        return fail("is not a TrueType font");
     }
     f.emScale = stbtt_ScaleForMappingEmToPixels(&f.info, 1.0f);
     int ascent = 0, descent = 0, lineGap = 0;
@@ -310,8 +321,8 @@ Font::AtlasGlyph Font::Impl::Rasterise(int glyph, int size, bool outline) {
     stbtt_GetGlyphBitmapBox(&info, glyph, scale, scale, &x0, &y0, &x1, &y1);
     const int w = x1 - x0;
     const int h = y1 - y0;
-    if (w <= 0 || h <= 0) {
-        return g; // a space
+    if (w <= 0 || h <= 0 || w > kLargestAtlasSize || h > kLargestAtlasSize) {
+        return g; // a space, or one that could never fit the atlas
     }
     const float reach = outline ? std::max(1.5f, static_cast<float>(size) * kOutlineReach) : 0.0f;
     // The outline sits a little low, so it reads as a soft shadow as well.

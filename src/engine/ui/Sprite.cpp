@@ -1,5 +1,7 @@
 #include "engine/ui/Sprite.h"
 
+#include <filesystem>
+
 #include "engine/content/ContentFile.h"
 
 #include <string_view>
@@ -68,15 +70,37 @@ void SpriteRecipe::Describe(Schema<SpriteRecipe>& s) {
     });
 }
 
+namespace {
+constexpr int kMaxImageSide = 4096; // as for drawn sprites
+constexpr uintmax_t kMaxImageFileBytes = uintmax_t{64} << 20;
+} // namespace
+
 Result<std::unique_ptr<Sprite>> LoadSpriteImage(const std::string& contentDir,
                                                 const std::string& relativePath) {
     Result<std::string> file = ConfinedContentFile(contentDir, relativePath, "image");
     if (!file) {
         return Error{file.error()};
     }
+    // Looked at before decoding: the header alone tells a picture too large to keep (a damaged
+    // or hostile header can claim billions of pixels), and only a regular file is read at all.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(*file, ec)) {
+        return Error{"image \"" + relativePath + "\": is not a regular file"};
+    }
+    if (std::filesystem::file_size(*file, ec) > kMaxImageFileBytes || ec) {
+        return Error{"image \"" + relativePath + "\": larger than an image file may be (64 MiB)"};
+    }
     int width = 0;
     int height = 0;
     int channels = 0;
+    if (!stbi_info(file->c_str(), &width, &height, &channels)) {
+        return Error{"image \"" + relativePath + "\": " + stbi_failure_reason()};
+    }
+    if (width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide) {
+        return Error{"image \"" + relativePath + "\": " + std::to_string(width) + "x" +
+                     std::to_string(height) + " pixels; each side must be 1 to " +
+                     std::to_string(kMaxImageSide)};
+    }
     stbi_uc* pixels = stbi_load(file->c_str(), &width, &height, &channels, 4);
     if (!pixels) {
         return Error{"image \"" + relativePath + "\": " + stbi_failure_reason()};

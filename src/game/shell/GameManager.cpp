@@ -1,5 +1,9 @@
 #include "game/shell/GameManager.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "engine/content/Assets.h"
 #include "engine/tween/Tween.h"
 #include "game/shell/DataManager.h"
@@ -60,14 +64,21 @@ void GameManager::OnCreate() {
     money = DataManager::instance->money;
 }
 
+// Money and the level stop at the largest int instead of wrapping to a negative number (which
+// would read back as level 1: all progress lost); money never goes below 0.
 void GameManager::AddMoney(int amount) {
-    money += amount;
+    const int64_t sum = static_cast<int64_t>(money) + amount;
+    money = static_cast<int>(std::clamp<int64_t>(sum, 0, std::numeric_limits<int>::max()));
     DataManager::instance->SetMoney(money);
 }
 
 void GameManager::LevelUp() {
-    level += 1;
+    level = NextLevel(level);
     DataManager::instance->SetLevel(level);
+}
+
+int GameManager::NextLevel(int levelNumber) {
+    return levelNumber < std::numeric_limits<int>::max() ? levelNumber + 1 : levelNumber;
 }
 
 void GameManager::RestartScene() {

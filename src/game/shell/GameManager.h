@@ -24,6 +24,8 @@ public:
     void AddMoney(int amount);
     /// The only place the saved level advances.
     void LevelUp();
+    /// One level on, staying at the largest int once there.
+    static int NextLevel(int levelNumber);
     /// Kills every running tween, then loads scene 0 (whatever scene is active).
     void RestartScene();
     void OpenScene(int sceneIndex);

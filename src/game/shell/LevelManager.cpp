@@ -150,7 +150,7 @@ void LevelManager::CrushOneBig() {
 void LevelManager::StartNextLevel() {
     engine::LogDebug("Burada");
     if (GameManager* game = GameManager::instance.GetLive()) {
-        game->level += 1;
+        game->level = GameManager::NextLevel(game->level);
         game->RestartScene();
     }
 }

@@ -1,10 +1,15 @@
-// [SECTION] index: small SQLite wrappers · opening and checking a file · moving a file aside ·
-// the backend · OpenSqliteStore.
+// [SECTION] index: small SQLite wrappers · files that cannot be opened · opening and checking
+// a file · moving a file aside · the backend · OpenSqliteStore, ReadSqliteStoreValues.
 #include "platform/store/SqliteStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -13,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "platform/store/SqliteFileLayer.h"
 
 namespace platform {
 namespace {
@@ -63,11 +69,12 @@ struct Problem {
     bool fileAtFault = true;
 };
 
+// Only what shows the file's own content to be damaged. "Cannot open" is the machine's
+// business (permissions, a directory where a file should be, a full disk): the save is fine.
 bool IsFileFault(int code) {
     switch (code & 0xff) {
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
-    case SQLITE_CANTOPEN:
     case SQLITE_FORMAT:
         return true;
     default:
@@ -75,8 +82,26 @@ bool IsFileFault(int code) {
     }
 }
 
+/// What failed, in words a player can act on. A full disk is said as such, with the file that
+/// could not grow; SQLite alone would say "disk I/O error" or "database or disk is full".
+std::string DescribeFailure(sqlite3* db, int code) {
+    std::optional<detail::FileFailure> failed = detail::TakeLastFileFailure();
+    const int systemError = db ? sqlite3_system_errno(db) : 0;
+    const bool full = (code & 0xff) == SQLITE_FULL || systemError == ENOSPC ||
+                      (failed && failed->systemError == ENOSPC);
+    if (full) {
+        return "the disk is full: cannot write " +
+               (failed ? failed->file : std::string("the save file"));
+    }
+    std::string what = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    if (failed && failed->systemError != 0 && (code & 0xff) == SQLITE_IOERR) {
+        what += " (" + failed->file + ": " + std::strerror(failed->systemError) + ")";
+    }
+    return what;
+}
+
 Problem SqliteProblem(sqlite3* db, int code) {
-    return Problem{db ? sqlite3_errmsg(db) : sqlite3_errstr(code), IsFileFault(code)};
+    return Problem{DescribeFailure(db, code), IsFileFault(code)};
 }
 
 std::optional<Problem> Prepare(sqlite3* db, const char* sql, Statement& out) {
@@ -111,6 +136,57 @@ std::optional<Problem> Exec(sqlite3* db, const char* sql) {
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         return SqliteProblem(db, rc);
+    }
+    return std::nullopt;
+}
+
+// ---- [SECTION] files that cannot be opened --------------------------------------------------
+
+fs::path WithSuffix(const fs::path& path, const char* suffix) {
+    return fs::path(path.string() + suffix);
+}
+
+/// A file of the save that exists but that this process cannot open for reading and writing:
+/// a directory of that name, one without read or write permission for us. Nothing is wrong
+/// with the save then, so it is left alone; and a file we may only read would make every later
+/// Save fail, so it is found now rather than at the first save.
+std::optional<Problem> CheckOpenable(const fs::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) {
+        if (errno == ENOENT) {
+            return std::nullopt;
+        }
+        return Problem{file.string() + " cannot be looked at: " + std::strerror(errno), false};
+    }
+    if (S_ISDIR(status.st_mode)) {
+        return Problem{file.string() + " cannot be opened: it is a directory, not a file", false};
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return Problem{file.string() + " cannot be opened: it is not a regular file", false};
+    }
+    const int readWrite = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    if (readWrite >= 0) {
+        ::close(readWrite);
+        return std::nullopt;
+    }
+    const int why = errno;
+    const int readOnly = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (readOnly >= 0) {
+        ::close(readOnly);
+        return Problem{file.string() + " is read-only (" + std::strerror(why) +
+                           "), so no save could be written",
+                       false};
+    }
+    return Problem{file.string() + " cannot be opened: " + std::strerror(why), false};
+}
+
+/// The save and its companions, the -wal first: SQLite needs all three to read a save in
+/// WAL mode.
+std::optional<Problem> CheckSaveFilesOpenable(const fs::path& path) {
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        if (auto problem = CheckOpenable(WithSuffix(path, suffix))) {
+            return problem;
+        }
     }
     return std::nullopt;
 }
@@ -178,8 +254,13 @@ std::optional<Problem> ReadEntries(sqlite3* db, std::vector<StoreEntry>& entries
 std::optional<Problem> OpenAndCheck(const fs::path& path, const SqliteStoreOptions& options,
                                     Connection& connection, std::vector<StoreEntry>& entries) {
     entries.clear();
-    const int rc = sqlite3_open_v2(path.c_str(), &connection.db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (auto problem = CheckSaveFilesOpenable(path)) {
+        return problem;
+    }
+    detail::TakeLastFileFailure(); // start from a clean slate: a failure now is about this file
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &connection.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        detail::RecordingVfsName());
     if (rc != SQLITE_OK) {
         return SqliteProblem(connection.db, rc);
     }
@@ -233,10 +314,6 @@ std::string UtcStamp(std::time_t seconds) {
     char text[32];
     std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &utc);
     return text;
-}
-
-fs::path WithSuffix(const fs::path& path, const char* suffix) {
-    return fs::path(path.string() + suffix);
 }
 
 bool AnyExists(const fs::path& base) {
@@ -297,6 +374,7 @@ public:
     std::vector<StoreEntry> LoadAll() override { return std::move(_loaded); }
 
     Status Commit(std::span<const StoreChange> changes) override {
+        detail::TakeLastFileFailure();
         int rc = Step(_begin.handle);
         if (rc != SQLITE_DONE) {
             return Failure();
@@ -331,7 +409,8 @@ private:
     }
 
     Status Failure() const {
-        return Error{"writing " + _path.string() + " failed: " + sqlite3_errmsg(_connection.db)};
+        return Error{"writing " + _path.string() + " failed: " +
+                     DescribeFailure(_connection.db, sqlite3_extended_errcode(_connection.db))};
     }
 
     Status RollBack() {
@@ -372,7 +451,7 @@ Status CheckWritableDirectory(const fs::path& directory) {
 
 } // namespace
 
-// ---- [SECTION] OpenSqliteStore ---------------------------------------------------------------
+// ---- [SECTION] OpenSqliteStore, ReadSqliteStoreValues ----------------------------------------
 
 Result<std::unique_ptr<engine::StoreBackend>> OpenSqliteStore(const fs::path& dataDirectory,
                                                               SqliteStoreOptions options) {
@@ -404,6 +483,74 @@ Result<std::unique_ptr<engine::StoreBackend>> OpenSqliteStore(const fs::path& da
         return Error{"cannot use the save file " + path.string() + ": " + failed->what};
     }
     return std::unique_ptr<engine::StoreBackend>(std::move(backend));
+}
+
+namespace {
+
+/// A file name as the path of a "file:" URI: only what URIs give a meaning to is escaped.
+std::string UriEscaped(const std::string& path) {
+    std::string out;
+    for (const char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+/// Reads every value without writing anything: nothing is created, recovered or checkpointed.
+Result<std::vector<StoreEntry>> ReadValues(const char* name, int flags) {
+    Connection connection;
+    const int rc = sqlite3_open_v2(name, &connection.db, flags, detail::RecordingVfsName());
+    if (rc != SQLITE_OK) {
+        return Error{DescribeFailure(connection.db, rc)};
+    }
+    sqlite3_extended_result_codes(connection.db, 1);
+    sqlite3_db_config(connection.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    std::string integrity;
+    if (auto problem = QueryText(connection.db, "PRAGMA integrity_check", integrity)) {
+        return Error{problem->what};
+    }
+    if (integrity != "ok") {
+        return Error{"failed the integrity check: " + integrity};
+    }
+    bool fresh = false;
+    if (auto problem = CheckSchema(connection.db, fresh)) {
+        return Error{problem->what};
+    }
+    std::vector<StoreEntry> entries;
+    if (!fresh) {
+        if (auto problem = ReadEntries(connection.db, entries)) {
+            return Error{problem->what};
+        }
+    }
+    return entries;
+}
+
+} // namespace
+
+Result<std::vector<StoreEntry>> ReadSqliteStoreValues(const fs::path& dataDirectory) {
+    const fs::path path = dataDirectory / kSaveFileName;
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) {
+        return Error{path.string() + " is not a file that can be read"};
+    }
+    // With both companions there as files, SQLite reads them as they are (the newest values
+    // may be in the -wal). Otherwise it would create or fail on them; the file alone then holds
+    // what it had at its last checkpoint, which a clean exit makes complete.
+    const bool companions = fs::is_regular_file(WithSuffix(path, "-wal"), ec) &&
+                            fs::is_regular_file(WithSuffix(path, "-shm"), ec);
+    Result<std::vector<StoreEntry>> read =
+        companions ? ReadValues(path.c_str(), SQLITE_OPEN_READONLY) : Error{""};
+    if (!read) {
+        read = ReadValues(("file:" + UriEscaped(path.string()) + "?immutable=1").c_str(),
+                          SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    }
+    return read;
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/content/ContentScenes.h"
+#include "engine/content/Json.h"
 #include "engine/content/Template.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
@@ -125,7 +126,7 @@ TEST_F(TemplateTest, ReadsFieldsReferencesAndBindings) {
 
 struct BadFile {
     const char* name;
-    const char* text;
+    std::string text;
     const char* expected; // a part of the message
 };
 
@@ -134,6 +135,7 @@ class BadContentTest : public TemplateTest, public ::testing::WithParamInterface
 TEST_P(BadContentTest, IsReportedWithFileObjectAndFieldAndCreatesNothing) {
     const BadFile& c = GetParam();
     content.Write("levels/bad", c.text);
+    content.Write("prefabs/plain", R"({"name": "P"})");
     const size_t objectsBefore = world.objectCount();
     auto built = Build("levels/bad");
     ASSERT_FALSE(built);
@@ -172,7 +174,29 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"AbsolutePath", R"({"name": "L", "children": [{"template": "/etc/passwd"}]})",
                 "must be relative"},
         BadFile{"SelfNesting", R"({"name": "L", "children": [{"template": "levels/bad"}]})",
-                "contains itself"}),
+                "contains itself"},
+        // Transforms that would flatten an object or leave float precision behind (physics
+        // handed them can spin forever).
+        BadFile{"ZeroScale", R"({"name": "L", "transform": {"scale": 0}})",
+                "/L: transform.scale: each axis must be from 0.0001 to 10000"},
+        BadFile{"NegativeZeroScaleOnOneAxis", R"({"name": "L", "transform": {"scale": [1, -0.0, 1]}})",
+                "transform.scale: each axis must be from 0.0001 to 10000 (or as much below 0), got -0"},
+        BadFile{"HugeScale", R"({"name": "L", "children": [{"name": "C", "transform": {"scale": [1, 1e38, 1]}}]})",
+                "/L/C: transform.scale: each axis must be from"},
+        BadFile{"FarPosition", R"({"name": "L", "transform": {"position": [0, 0, 1e7]}})",
+                "transform.position: each axis must be from -100000 to 100000, got 1e+07"},
+        BadFile{"ScaleOverride", R"({"name": "L", "children": [{"template": "prefabs/plain", "overrides": {"transform.scale": [0, 1, 1]}}]})",
+                "transform.scale: each axis must be from"},
+        BadFile{"FloatOverflow", R"({"name": "L", "components": [{"type": "Holder", "speed": 1e39}]})",
+                "Holder.speed: number 1e+39 is too large"},
+        BadFile{"VectorOverflow", R"({"name": "L", "components": [{"type": "Holder", "offset": [0, -1e300, 0]}]})",
+                "Holder.offset: number -1e+300 at 1 is too large"},
+        BadFile{"BindingArgumentOverflow", R"({"name": "L", "components": [{"type": "Holder", "onDone": [{"target": "/L", "method": "Bump", "arg": 10000000000000}]}]})",
+                "Holder.onDone[0]: arg: number 1e+13 is too large"},
+        BadFile{"SceneWithoutObjects", R"({"kind": "scene", "name": "Level"})",
+                "content/levels/bad.json: a scene needs \"objects\""},
+        BadFile{"NestedTooDeep", R"({"name": "L", "components": [{"type": "Holder", "label": )" + std::string(70, '[') + std::string(70, ']') + "}]}",
+                "content/levels/bad.json:1:"}),
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
 
 TEST_F(TemplateTest, NestedTemplatesTakeInstanceValuesAndOverrides) {
@@ -269,6 +293,27 @@ TEST_F(TemplateTest, SceneLoadReplacesTheSceneAndKeepsItWhenTheNewOneIsBroken) {
     EXPECT_EQ(world.activeSceneIndex(), 1) << "a broken scene leaves the current one in place";
     EXPECT_NE(world.FindObject("Shelf"), nullptr);
     EXPECT_EQ(world.FindObject("X"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Nesting is counted outside strings only, and the limit is exact: content may use it all.
+TEST(JsonDepthTest, RefusesPastTheLimitWithFileLineAndColumnWithoutRecursing) {
+    const auto nested = [](size_t depth, const std::string& inner) {
+        return std::string(depth, '[') + inner + std::string(depth, ']');
+    };
+    EXPECT_TRUE(engine::ParseJson(nested(engine::kMaxJsonDepth, "1"), "f.json"));
+    EXPECT_TRUE(engine::ParseJson("{\"a\": \"" + std::string(5000, '[') + "\"}", "f.json"))
+        << "brackets inside a string are text";
+    const auto tooDeep = engine::ParseJson("{\"a\":\n " + nested(64, "1") + "}", "f.json");
+    ASSERT_FALSE(tooDeep);
+    EXPECT_EQ(tooDeep.error(), "f.json:2:65: lists and objects nested deeper than 64 levels");
+    // What overflowed the stack before: thirty thousand levels in a material.
+    const auto huge = engine::ParseJson(nested(30000, "{}"), "content/materials/m.json");
+    ASSERT_FALSE(huge);
+    EXPECT_NE(huge.error().find("content/materials/m.json:1:65: "), std::string::npos);
 }
 
 } // namespace

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "engine/core/Engine.h"
 #include "engine/store/Store.h"
 #include "game/shell/DataManager.h"
@@ -70,13 +75,129 @@ TEST_F(ProgressTest, DamagedStoredValuesReadSafely) {
     EXPECT_EQ(m.game->money, 340);
 }
 
+// Each saved value outside its domain reads as the nearest valid one, with one message that
+// names the key; the values in range are kept as saved, and nothing is written back.
+struct SavedStateCase {
+    const char* name;
+    std::map<std::string, int, std::less<>> saved;
+    int level, money;
+    bool sound, vibration;
+    std::vector<std::string> messages; // one each, in this order
+};
+
+const SavedStateCase kSavedStates[] = {
+    {"InRange",
+     {{"level", 7}, {"money", 12}, {"sound", 0}, {"vibration", 1}},
+     7,
+     12,
+     false,
+     true,
+     {}},
+    {"LevelBelowOne",
+     {{"level", 0}},
+     1,
+     0,
+     true,
+     true,
+     {"saved value \"level\" is 0, outside 1 to 2147483647; it reads as 1"}},
+    {"MostNegativeLevel",
+     {{"level", std::numeric_limits<int>::min()}, {"money", 5}},
+     1,
+     5,
+     true,
+     true,
+     {"saved value \"level\" is -2147483648"}},
+    {"NegativeMoney",
+     {{"level", 3}, {"money", -5}},
+     3,
+     0,
+     true,
+     true,
+     {"saved value \"money\" is -5, outside 0 to 2147483647; it reads as 0"}},
+    {"SwitchesNeitherZeroNorOne",
+     {{"sound", 2}, {"vibration", -1}},
+     1,
+     0,
+     false,
+     false,
+     {"saved switch \"sound\" is 2, neither 0 (off) nor 1 (on); it reads as off",
+      "saved switch \"vibration\" is -1"}},
+    {"LargestValuesAreValid",
+     {{"level", std::numeric_limits<int>::max()}, {"money", std::numeric_limits<int>::max()}},
+     std::numeric_limits<int>::max(),
+     std::numeric_limits<int>::max(),
+     true,
+     true,
+     {}},
+};
+
+class SavedStateTest : public ProgressTest, public ::testing::WithParamInterface<SavedStateCase> {};
+
+TEST_P(SavedStateTest, ReadsTheNearestValidValueWithOneMessageEach) {
+    const SavedStateCase& c = GetParam();
+    saves.values = c.saved;
+    Reopen();
+    std::vector<std::string> diagnostics;
+    trace::SetSink([&](std::string_view line) {
+        if (line.find("\"level\":\"diagnostic\"") != std::string_view::npos) {
+            std::string text(line); // as JSON: quotes come escaped
+            for (size_t at; (at = text.find("\\\"")) != std::string::npos;) {
+                text.erase(at, 1);
+            }
+            diagnostics.push_back(text);
+        }
+    });
+    SetQuietLog(true);
+    World world;
+    Managers m = MakeManagers(world);
+    SetQuietLog(false);
+    trace::SetSink(nullptr);
+    EXPECT_EQ(m.data->level, c.level);
+    EXPECT_EQ(m.data->money, c.money);
+    EXPECT_EQ(m.data->sound, c.sound);
+    EXPECT_EQ(m.data->vibration, c.vibration);
+    ASSERT_EQ(diagnostics.size(), c.messages.size());
+    for (size_t i = 0; i < c.messages.size(); ++i) {
+        EXPECT_NE(diagnostics[i].find(c.messages[i]), std::string::npos) << diagnostics[i];
+    }
+    EXPECT_EQ(saves.values, c.saved) << "reading writes nothing back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SavedStateTest, ::testing::ValuesIn(kSavedStates),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The level and money stop at the largest int: a wrapped level read back as level 1 (all
+// progress lost), and the debug build aborted on the overflow.
+TEST_F(ProgressTest, LevelAndMoneySaturateInsteadOfWrapping) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    saves.values = {{"level", kMax - 1}, {"money", kMax - 10}};
+    Reopen();
+    World world;
+    Managers m = MakeManagers(world);
+    m.game->LevelUp();
+    m.game->LevelUp();
+    EXPECT_EQ(m.game->level, kMax);
+    EXPECT_EQ(saves.values.at("level"), kMax);
+    m.game->AddMoney(kMax);
+    EXPECT_EQ(m.game->money, kMax);
+    EXPECT_EQ(saves.values.at("money"), kMax);
+    m.game->AddMoney(std::numeric_limits<int>::min());
+    EXPECT_EQ(m.game->money, 0) << "money never goes below 0";
+    EXPECT_EQ(saves.values.at("money"), 0);
+    m.data->SetLevel(-3);
+    EXPECT_EQ(saves.values.at("level"), 1) << "nothing out of range is ever saved";
+    EXPECT_EQ(GameManager::NextLevel(kMax), kMax);
+    EXPECT_EQ(GameManager::NextLevel(4), 5);
+}
+
 struct PlatformCase {
     platform::Platform platform;
     int designerLevel;
     int expected;
 };
 
-class LevelTakeOverTest : public ProgressTest, public ::testing::WithParamInterface<PlatformCase> {};
+class LevelTakeOverTest : public ProgressTest,
+                          public ::testing::WithParamInterface<PlatformCase> {};
 
 TEST_P(LevelTakeOverTest, PhonesAlwaysUseTheSavedLevel) {
     saves.values = {{"level", 4}};
@@ -139,9 +260,11 @@ struct LoopCase {
 };
 
 TEST(LevelLoopRuleTest, CyclesFromLoopStartPastTheLastTemplate) {
-    const LoopCase cases[] = {{1, 10, 3, 1},   {10, 10, 3, 10}, {11, 10, 3, 3},  {12, 10, 3, 4},
-                              {18, 10, 3, 10}, {19, 10, 3, 3},  {26, 10, 3, 10}, {27, 10, 3, 3},
-                              {11, 10, 10, 10}, {500, 10, 10, 10}, {11, 10, 1, 1}, {2000000000, 10, 3, 3 + (2000000000 - 3) % 8}};
+    const LoopCase cases[] = {
+        {1, 10, 3, 1},     {10, 10, 3, 10}, {11, 10, 3, 3},
+        {12, 10, 3, 4},    {18, 10, 3, 10}, {19, 10, 3, 3},
+        {26, 10, 3, 10},   {27, 10, 3, 3},  {11, 10, 10, 10},
+        {500, 10, 10, 10}, {11, 10, 1, 1},  {2000000000, 10, 3, 3 + (2000000000 - 3) % 8}};
     for (const LoopCase& c : cases) {
         EXPECT_EQ(GameManager::TemplateNumber(c.level, c.count, c.loopFrom), c.expected)
             << "level " << c.level;

@@ -747,8 +747,7 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::Create(const GlRendererOptions& 
     auto impl = std::make_unique<Impl>();
     impl->options = options;
     // Every built-in program must build; a broken shader file is found at start, not mid-game.
-    for (const char* name : {"lit", "unlit", "transparent", "sand", "glass", "skybox-gradient",
-                             "skybox-solid", "particle", "ui"}) {
+    for (const char* name : BuiltInShaderPrograms()) {
         Result<Program> built = BuildProgram(options.shaderDir, name, !options.gles);
         if (!built) {
             for (auto& [n, p] : impl->programs) {
