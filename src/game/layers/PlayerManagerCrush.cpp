@@ -6,12 +6,15 @@
 //
 // Timeline of one crush from the tap: presser down 0..1 s (with its sound), crush and sink
 // 1..2.5 s, presser up 2.5..3.5 s; after the third, the vessel drops 3.5..4.5 s and the block
-// travels 4.5..5.5 s.
+// travels 4.5..5.5 s, the camera swinging round with it to where it follows the cutting from.
+#include <algorithm>
+
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tween.h"
+#include "engine/tween/ValueTweens.h"
 #include "engine/ui/RectLayout.h"
 #include "game/layers/FlagPart.h"
 #include "game/level/PlayerManager.h"
@@ -34,6 +37,8 @@ constexpr float kCrushSeconds = 1.5f;
 /// The vessel drops this far (world units) out of view once the block is done.
 constexpr float kVesselDrop = 50, kVesselDropSeconds = 1;
 constexpr float kCarrySeconds = 1;
+/// The camera's turn onto the block takes this inverse share of the carry.
+constexpr float kSwingTurnShare = 4;
 
 BriskTemplate::UIManager* Ui(const PlayerManager& level) {
     BriskTemplate::UIManager* ui = level.um.GetLive();
@@ -70,19 +75,82 @@ void DressBlockForCutting(PlayerManager& level, engine::MeshRenderer& block) {
     }
 }
 
+/// True when `t` is `ancestor` or lies below it.
+bool Within(const engine::Transform& t, const engine::Transform& ancestor) {
+    for (const engine::Transform* p = &t; p; p = p->parent()) {
+        if (p == &ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// The camera swings round with the block, from where it watched the crushing to where it will
+/// follow the cutting from (the camera target plus the rig's offset), keeping the block in the
+/// middle of the picture on the way and looking at the target when it arrives, so that the
+/// rig's follow has nothing left to do. Left to the follow alone, which starts only once the
+/// block has arrived and turns the camera by 2 % a physics step, the camera would stand at its
+/// new place looking the old way for over a second, the block out of the picture.
+void SwingCameraWithBlock(PlayerManager& level, engine::MeshRenderer& block, float setShiftX) {
+    BriskTemplate::CameraManager* rig = BriskTemplate::CameraManager::instance.GetLive();
+    engine::SceneObject* target = level.realCameraTarget.GetLive();
+    if (!rig || !target) {
+        return;
+    }
+    engine::Vec3 targetEnd = target->transform().position();
+    const engine::SceneObject* cutSet = level.cutObjects.GetLive();
+    if (cutSet && Within(target->transform(), cutSet->transform())) {
+        targetEnd.x += setShiftX; // it travels with the cutting set
+    }
+    struct Swing {
+        engine::Ref<BriskTemplate::CameraManager> rig;
+        engine::Ref<engine::MeshRenderer> block;
+        engine::Vec3 fromPosition, toPosition, lookEnd;
+        engine::Quat fromRotation;
+    };
+    const Swing swing{rig,
+                      &block,
+                      rig->transform().position(),
+                      targetEnd + rig->offset,
+                      targetEnd,
+                      rig->transform().rotation()};
+    // The default easing of the block's own tweens, so that the camera keeps pace with it.
+    engine::TweenFloat(0, 1, kCarrySeconds, [swing](float v) {
+        BriskTemplate::CameraManager* camera = swing.rig.GetLive();
+        engine::MeshRenderer* carried = swing.block.GetLive();
+        if (!camera || !carried) {
+            return;
+        }
+        engine::Transform& t = camera->transform();
+        const engine::Vec3 at = glm::mix(swing.fromPosition, swing.toPosition, v);
+        const engine::Vec3 look = glm::mix(carried->worldBounds().center(), swing.lookEnd, v);
+        t.SetPosition(at);
+        if (glm::length(look - at) > 0) {
+            // Turned onto the block within the first quarter, while the camera has hardly
+            // moved; after that it keeps the block in the middle.
+            t.SetRotation(engine::Slerp(swing.fromRotation,
+                                        engine::LookRotation(look - at, engine::kUp),
+                                        std::min(1.0f, kSwingTurnShare * v)));
+        }
+    }).SetLink(*rig);
+}
+
 /// The block travels with the cutting set to the cutting position and replaces the layers.
 void CarryBlockToCutting(PlayerManager& level) {
     // The knife waits while the block travels: a swerve now would cut the block in mid-air,
     // where no bend can be anchored, and leave the cutting stuck.
     Katana::waitCutObjectMoveX = true;
     level.ShowTutorial();
+    float setShiftX = 0;
     if (engine::SceneObject* cutSet = level.cutObjects.GetLive()) {
         cutSet->SetActive(true);
+        setShiftX = -cutSet->transform().position().x;
         engine::TweenMoveX(cutSet->transform(), 0, kCarrySeconds);
     }
     engine::MeshRenderer* block = level.oneBigSliceable.GetLive();
     engine::SceneObject* cutTarget = level.cameraCutTarget.GetLive();
     if (block && cutTarget) {
+        SwingCameraWithBlock(level, *block, setShiftX);
         engine::Transform& t = block->transform();
         t.SetParent(&cutTarget->transform(), true);
         engine::TweenScale(t, level.oneBigSliceableFinalScale, kCarrySeconds);

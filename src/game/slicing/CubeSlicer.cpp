@@ -29,7 +29,9 @@ constexpr float kFactorPerUnit = 0.33f;
 /// `Katana::_Slowly` while the knife holds still or rises, and once a cut has ended.
 constexpr float kKnifeFree = 2, kKnifeAfterCut = 1;
 
-slice_bend::BendValues CubeBend(float slowly) { return {0.5f, 3.5f, 15, slowly}; }
+slice_bend::BendValues CubeBend(float slowly) {
+    return {0.5f, 3.5f, 15, slowly};
+}
 
 } // namespace
 
@@ -47,7 +49,8 @@ engine::BendDeformer* PlacePivot(engine::SceneObject& part, const engine::SceneO
     }
     const engine::Template* t = engine::LoadTemplate(pivotTemplate);
     engine::SceneObject* pivot = t ? engine::Instantiate(*t) : nullptr;
-    engine::BendDeformer* deformer = pivot ? pivot->GetInChildren<engine::BendDeformer>(true) : nullptr;
+    engine::BendDeformer* deformer =
+        pivot ? pivot->GetInChildren<engine::BendDeformer>(true) : nullptr;
     if (!deformer) {
         if (pivot) {
             engine::Destroy(pivot);
@@ -82,8 +85,8 @@ void FadeKnifeSound(engine::Component& owner, float& soundVolume, SoundFade& fad
 
 void Step(engine::Component& owner, engine::SceneObject& part, engine::SceneObject* pivot,
           engine::BendDeformer& deformer, engine::Vec3 cutPointWorld, float cutSpeedFactor,
-          const BendValues& values, float& pointY, float& soundVolume, SoundFade& fade,
-          engine::AudioSource* knifeSound) {
+          const BendValues& values, float& pointY, float& turnedDegrees, float& soundVolume,
+          SoundFade& fade, engine::AudioSource* knifeSound) {
     const float a = part.transform().InverseTransformPoint(cutPointWorld).y;
     if (!(a < pointY)) {
         FadeKnifeSound(owner, soundVolume, fade, knifeSound, 0, 0.25f);
@@ -95,15 +98,18 @@ void Step(engine::Component& owner, engine::SceneObject& part, engine::SceneObje
         d = 0;
     }
     const float dt = owner.world().time.deltaTime();
-    const float factor = std::clamp(deformer.factor() + d * dt * kFactorPerUnit * cutSpeedFactor, 0.0f, 1.0f);
-    const float bottom = std::clamp(deformer.bottomLimit() - d * dt * cutSpeedFactor, values.bottomMin,
-                                    values.bottomMax);
+    const float factor =
+        std::clamp(deformer.factor() + d * dt * kFactorPerUnit * cutSpeedFactor, 0.0f, 1.0f);
+    const float bottom = std::clamp(deformer.bottomLimit() - d * dt * cutSpeedFactor,
+                                    values.bottomMin, values.bottomMax);
     deformer.SetFactor(factor);
     deformer.SetBottomLimit(bottom);
     if (factor == 1.0f && pivot) {
+        const float turn = d * dt * values.turnRate * cutSpeedFactor;
         engine::Vec3 euler = pivot->transform().eulerAngles();
-        euler.z -= d * dt * values.turnRate * cutSpeedFactor;
+        euler.z -= turn;
         pivot->transform().SetEulerAngles(euler);
+        turnedDegrees += turn;
     }
     pointY = a;
     Katana::_Slowly = values.slowly;
@@ -117,7 +123,18 @@ void Step(engine::Component& owner, engine::SceneObject& part, engine::SceneObje
     FadeKnifeSound(owner, soundVolume, fade, knifeSound, 1, 0.5f);
 }
 
-void FallAway(engine::SceneObject& part, engine::SceneObject& mover) {
+Reached Measure(const char* kind, int cut, const engine::BendDeformer* deformer,
+                float turnedDegrees) {
+    return {kind, cut, deformer ? deformer->factor() : 0.0f,
+            deformer ? deformer->bottomLimit() : 0.0f, turnedDegrees};
+}
+
+void FallAway(engine::SceneObject& part, engine::SceneObject& mover, const Reached& reached) {
+    engine::trace::Record("slice_fell", {{"kind", reached.kind},
+                                         {"cut", reached.cut},
+                                         {"factor", reached.factor},
+                                         {"bottom_limit", reached.bottomLimit},
+                                         {"turn_degrees", reached.turnDegrees}});
     part.tag = "Untagged";
     if (engine::Collider* collider = part.Get<engine::Collider>()) {
         collider->isTrigger = true;
@@ -189,6 +206,7 @@ void CubeSlicer::Slice(engine::Vec3 knifePos) {
         return;
     }
     slicedPart = part;
+    _turned = 0;
     engine::MeshRenderer* cubeRenderer = rend.GetLive();
     engine::MeshRenderer* partRenderer = part->Get<engine::MeshRenderer>();
     if (cubeRenderer && partRenderer) {
@@ -237,8 +255,8 @@ void CubeSlicer::Update() {
         return;
     }
     slice_bend::Step(*this, *part, part->parent(), *deformer, cutPoint->transform().position(),
-                     levelManager->cutSpeedFactor, CubeBend(_OnePieceCutSlowly), _pointY, _soundVolume,
-                     _soundFade, level->katanaAS.GetLive());
+                     levelManager->cutSpeedFactor, CubeBend(_OnePieceCutSlowly), _pointY, _turned,
+                     _soundVolume, _soundFade, level->katanaAS.GetLive());
 }
 
 void CubeSlicer::CompleteSlicing() {
@@ -248,14 +266,17 @@ void CubeSlicer::CompleteSlicing() {
         return;
     }
     engine::SceneObject* pivot = part->parent();
-    slice_bend::FallAway(*part, pivot ? *pivot : *part);
     PlayerManager* level = PlayerManager::instance.GetLive();
+    slice_bend::FallAway(*part, pivot ? *pivot : *part,
+                         slice_bend::Measure("cube", level ? level->cutIndex : -1,
+                                             level ? level->sliceBendDeformer.GetLive() : nullptr,
+                                             _turned));
     if (level) {
         level->sliceBendDeformer.Reset();
         level->RearrangeKatana();
     }
-    slice_bend::FadeKnifeSound(*this, _soundVolume, _soundFade, level ? level->katanaAS.GetLive() : nullptr,
-                               0, 0.25f);
+    slice_bend::FadeKnifeSound(*this, _soundVolume, _soundFade,
+                               level ? level->katanaAS.GetLive() : nullptr, 0, 0.25f);
     Katana::_Slowly = kKnifeAfterCut;
     slicedPart.Reset();
 }

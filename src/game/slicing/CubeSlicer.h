@@ -69,13 +69,14 @@ private:
     engine::Routine PlacePivot(engine::Ref<engine::SceneObject> part);
 
     float _pointY = 3.4028235e38f;
+    /// Degrees the pivot of the cut in progress has turned.
+    float _turned = 0;
     float _soundVolume = 0;
     slice_bend::SoundFade _soundFade;
 };
 
 /// The three procedures a freshly cut part goes through, whichever way it was cut.
 namespace slice_bend {
-
 
 /// "No cut measured yet": the first frame of a cut then counts as deeper, with no bend.
 inline constexpr float kNoPoint = 3.4028235e38f;
@@ -87,7 +88,8 @@ inline constexpr int kTurnLoops = 5;
 struct BendValues {
     float bottomMin = 0;
     float bottomMax = 3;
-    /// Degrees the pivot turns per unit of depth, per second, at full bend (before the speed factor).
+    /// Degrees the pivot turns per unit of depth, per second, at full bend (before the speed
+    /// factor).
     float turnRate = 8;
     /// `Katana::_Slowly` while the knife goes deeper.
     float slowly = 1;
@@ -101,14 +103,27 @@ engine::BendDeformer* PlacePivot(engine::SceneObject& part, const engine::SceneO
 
 /// One frame of the bend: deepens it when the cut point went lower in `part`'s frame than
 /// `pointY`, and drives the knife's speed, sound and haptics. `pivot` may be null.
+/// `turnedDegrees` adds up how far the pivot has turned in this cut.
 void Step(engine::Component& owner, engine::SceneObject& part, engine::SceneObject* pivot,
           engine::BendDeformer& deformer, engine::Vec3 cutPointWorld, float cutSpeedFactor,
-          const BendValues& values, float& pointY, float& soundVolume, SoundFade& fade,
-          engine::AudioSource* knifeSound);
+          const BendValues& values, float& pointY, float& turnedDegrees, float& soundVolume,
+          SoundFade& fade, engine::AudioSource* knifeSound);
+
+/// How far a cut's bend went, for the trace of its fall.
+struct Reached {
+    const char* kind;  ///< "mesh" or "cube"
+    int cut;           ///< the cut's index in the stage
+    float factor;      ///< the bend factor at the end of the cut (0 without a deformer)
+    float bottomLimit; ///< the deformer's bottom limit then
+    float turnDegrees; ///< how far the pivot turned during the cut
+};
+/// What `deformer` (may be null) and `turnedDegrees` say of the cut `cut` of `kind`.
+Reached Measure(const char* kind, int cut, const engine::BendDeformer* deformer,
+                float turnedDegrees);
 
 /// Sends the part away: untagged, a trigger, on the default layer; `mover` (its pivot, or the
-/// part itself when it has none) drops while it spins.
-void FallAway(engine::SceneObject& part, engine::SceneObject& mover);
+/// part itself when it has none) drops while it spins. The fall is traced as "slice_fell".
+void FallAway(engine::SceneObject& part, engine::SceneObject& mover, const Reached& reached);
 
 /// Tweens `soundVolume` to `to` (unless `fade` already heads there) and writes it to the
 /// knife's sound on every update.

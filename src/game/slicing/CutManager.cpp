@@ -19,7 +19,9 @@ namespace {
 const engine::Plane kCutPlane{{1, 0, 0}, 0};
 
 /// A mesh slice bends within a bottom limit of 0..3 and turns at 8 at full bend.
-slice_bend::BendValues MeshBend(float cutSlowly) { return {0, 3, 8, cutSlowly}; }
+slice_bend::BendValues MeshBend(float cutSlowly) {
+    return {0, 3, 8, cutSlowly};
+}
 
 /// The slot of a cut-off part's own new faces, from the second layer's cuts on.
 constexpr size_t kSliceInsideSlot = 2;
@@ -66,6 +68,7 @@ void CutManager::Cut(engine::SceneObject& target) {
 void CutManager::OnSliced(engine::SceneObject& positive) {
     _inProgress = true;
     _pointY = slice_bend::kNoPoint;
+    _turned = 0;
     _slice = &positive;
     _pivot.Reset();
     positive.layer = kBendingLayer;
@@ -75,8 +78,8 @@ void CutManager::OnSliced(engine::SceneObject& positive) {
         level->ArrangeMainInsideMaterial();
     }
     engine::MeshRenderer* renderer = positive.Get<engine::MeshRenderer>();
-    if (level && renderer && !level->isOneBigSand && level->cutIndex >= level->secondSandLayerIndex &&
-        level->insidePaintHelper2) {
+    if (level && renderer && !level->isOneBigSand &&
+        level->cutIndex >= level->secondSandLayerIndex && level->insidePaintHelper2) {
         std::vector<engine::Material*> materials = renderer->materials();
         const engine::Material* inside = level->insidePaintHelper2->sharedMaterial();
         if (materials.size() > kSliceInsideSlot && inside) {
@@ -121,9 +124,10 @@ void CutManager::Update() {
     engine::BendDeformer* deformer = level ? level->sliceBendDeformer.GetLive() : nullptr;
     engine::SceneObject* cutPoint = _katanaCutPoint.GetLive();
     if (slice && deformer && cutPoint && levelManager) {
-        slice_bend::Step(*this, *slice, _pivot.GetLive(), *deformer, cutPoint->transform().position(),
-                         levelManager->cutSpeedFactor, MeshBend(_CutSlowly), _pointY, _soundVolume,
-                         _soundFade, mainKatanaAS.GetLive());
+        slice_bend::Step(*this, *slice, _pivot.GetLive(), *deformer,
+                         cutPoint->transform().position(), levelManager->cutSpeedFactor,
+                         MeshBend(_CutSlowly), _pointY, _turned, _soundVolume, _soundFade,
+                         mainKatanaAS.GetLive());
     }
     if (Split) {
         EndCut();
@@ -133,11 +137,14 @@ void CutManager::Update() {
 void CutManager::EndCut() {
     Split = false;
     _inProgress = false;
+    PlayerManager* level = PlayerManager::instance.GetLive();
     if (engine::SceneObject* slice = _slice.GetLive()) {
         engine::SceneObject* pivot = _pivot.GetLive();
-        slice_bend::FallAway(*slice, pivot ? *pivot : *slice);
+        slice_bend::FallAway(
+            *slice, pivot ? *pivot : *slice,
+            slice_bend::Measure("mesh", level ? level->cutIndex : -1,
+                                level ? level->sliceBendDeformer.GetLive() : nullptr, _turned));
     }
-    PlayerManager* level = PlayerManager::instance.GetLive();
     if (level) {
         level->sliceBendDeformer.Reset();
         level->RearrangeKatana();

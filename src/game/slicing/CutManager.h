@@ -61,6 +61,8 @@ private:
     engine::Ref<engine::SceneObject> _slice;
     std::vector<engine::Material*> _materials;
     float _pointY = 0;
+    /// Degrees the pivot of the open cut has turned.
+    float _turned = 0;
     /// The object the slice hangs from while it bends; none when the ray found nothing.
     engine::Ref<engine::SceneObject> _pivot;
 };

@@ -4,6 +4,9 @@
 // the cutting materials.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/image/Texture.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectLayout.h"
@@ -297,6 +300,44 @@ TEST_F(CrushTest, AfterTheThirdCrushTheVesselDropsAndTheBlockTravelsToTheCutting
     EXPECT_EQ(rig->FollowObj.Get(), cameraTarget);
     EXPECT_EQ(block->transform().parent(), &finalObjects->transform())
         << "from here it moves with the objects that step between cuts";
+}
+
+TEST_F(CrushTest, TheCameraSwingsRoundWithTheCarriedBlockToWhereItsFollowSettles) {
+    // The rig as a one-big-sand level sets it up, and a camera target that travels with the
+    // cutting set to where the block arrives.
+    rig->offset = {8.54f, 5.3f, -8.34f};
+    rig->transform().SetPosition({0, 4, -20.64f});
+    rig->transform().SetEulerAngles({5, 0, 0});
+    cameraTarget->transform().SetParent(&cutObjects->transform(), false);
+    cameraTarget->transform().SetLocalPosition({0, 3, 2});
+    CrushCurrentLayer();
+    CrushCurrentLayer();
+    CrushCurrentLayer();
+    Seconds(0.95f);
+    Frames(1); // the carry begins
+
+    float worst = 0; // degrees between the camera's view and the block
+    for (int i = 0; i < 61; ++i) {
+        Frames(1);
+        const engine::Vec3 view = rig->transform().rotation() * engine::Vec3(0, 0, 1);
+        const engine::Vec3 toBlock = glm::normalize(block->worldBounds().center() - rig->transform().position());
+        worst = std::max(worst, glm::degrees(std::acos(std::min(1.0f, glm::dot(view, toBlock)))));
+    }
+    // A portrait picture at 45 degrees reaches some 13 degrees to either side.
+    EXPECT_LT(worst, 6.0f) << "the block stays near the middle of the picture";
+    const engine::Vec3 target = cameraTarget->transform().position();
+    EXPECT_TRUE(Near(target, {0, 3, 2}));
+    EXPECT_TRUE(Near(rig->transform().position(), target + rig->offset, 1e-3f));
+    EXPECT_LT(engine::AngleBetween(rig->transform().rotation(), engine::LookRotation(-rig->offset)), 0.05f);
+
+    // The follow, which takes over now, finds the camera where it would settle.
+    ASSERT_EQ(rig->FollowObj.Get(), cameraTarget);
+    const engine::Vec3 arrived = rig->transform().position();
+    const engine::Quat facing = rig->transform().rotation();
+    rig->SetEnabled(true);
+    Seconds(1);
+    EXPECT_TRUE(Near(rig->transform().position(), arrived, 1e-3f));
+    EXPECT_LT(engine::AngleBetween(rig->transform().rotation(), facing), 0.05f);
 }
 
 TEST_F(CrushTest, TheStageEndsAfterThreeCrushesEvenWithMoreLayersListed) {

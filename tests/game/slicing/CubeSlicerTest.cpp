@@ -16,7 +16,8 @@ protected:
         holder->transform().SetPosition({0, 0, 5});
         cubeObject = &Make("Cube", holder);
         cubeObject->tag = "CubeSlicer";
-        cubeObject->Add<engine::MeshFilter>().SetMesh(engine::MakeBox({{12, 1, 1}, {1, 1, 1}, true}));
+        cubeObject->Add<engine::MeshFilter>().SetMesh(
+            engine::MakeBox({{12, 1, 1}, {1, 1, 1}, true}));
         cubeObject->Add<engine::MeshRenderer>().SetSharedMaterial(&outside);
         cubeObject->Add<engine::BoxCollider>().size = {12, 1, 1};
         PlaceCube(0, 0.5f);
@@ -31,7 +32,9 @@ protected:
         cubeObject->transform().SetPosition({p, 0, 5});
         cubeObject->transform().SetLocalScale({s, 0.5f, 0.5f});
     }
-    engine::Bounds BoundsOf(engine::SceneObject& o) const { return o.Get<engine::MeshRenderer>()->worldBounds(); }
+    engine::Bounds BoundsOf(engine::SceneObject& o) const {
+        return o.Get<engine::MeshRenderer>()->worldBounds();
+    }
 
     /// Cuts at x = 1 (the cube spans -3..3) and waits for the pivot.
     engine::SceneObject* CutAndHang() {
@@ -66,7 +69,8 @@ struct DivisionCase {
     float w;    // how far into the cube from its left end the knife is
 };
 
-class CubeDivisionTest : public CubeSlicerTest, public ::testing::WithParamInterface<DivisionCase> {};
+class CubeDivisionTest : public CubeSlicerTest,
+                         public ::testing::WithParamInterface<DivisionCase> {};
 
 TEST_P(CubeDivisionTest, TheCubeKeepsTheLeftPartAndTheSlicedPartFillsTheRest) {
     const DivisionCase& c = GetParam();
@@ -217,15 +221,18 @@ TEST_F(CubeSlicerTest, TheBendFollowsTheDepthWithinItsLimitsAndTurnsThePivotOnly
     const engine::Quat before = pivot.transform().rotation();
     CutPointAtLocal(y - 0.1f);
     Frames(1);
-    EXPECT_NEAR(engine::AngleBetween(before, pivot.transform().rotation()), 0.1f * kFrame * 15 * 25, 1e-2f);
+    EXPECT_NEAR(engine::AngleBetween(before, pivot.transform().rotation()), 0.1f * kFrame * 15 * 25,
+                1e-2f);
 
     const engine::Quat held = pivot.transform().rotation();
     CutPointAtLocal(y + 1);
     Frames(2);
-    EXPECT_NEAR(engine::AngleBetween(held, pivot.transform().rotation()), 0, 1e-4f) << "no turn when not deeper";
+    EXPECT_NEAR(engine::AngleBetween(held, pivot.transform().rotation()), 0, 1e-4f)
+        << "no turn when not deeper";
 }
 
-TEST_F(CubeSlicerTest, WhileTheKnifeHoldsStillTheSoundFadesWithinAQuarterSecondAndTheKnifeSpeedsUp) {
+TEST_F(CubeSlicerTest,
+       WhileTheKnifeHoldsStillTheSoundFadesWithinAQuarterSecondAndTheKnifeSpeedsUp) {
     ASSERT_NE(CutAndHang(), nullptr);
     for (int i = 0; i < 10; ++i) {
         CutPointAtLocal(0.5f - 0.05f * static_cast<float>(i));
@@ -283,6 +290,28 @@ TEST_F(CubeSlicerTest, CompletingTheCutDropsThePartAndReadiesTheNextCut) {
     EXPECT_EQ(part->parent(), &pivot);
     Seconds(0.25f);
     EXPECT_NEAR(pm->katanaAS->volume, 0, 1e-5f);
+}
+
+TEST_F(CubeSlicerTest, TheFallIsTracedWithTheBendReachedAndHowFarThePivotTurned) {
+    ASSERT_NE(CutAndHang(), nullptr);
+    engine::SceneObject& pivot = Deformer()->object();
+    for (int i = 0; i < 30; ++i) {
+        CutPointAtLocal(0.5f - 0.1f * static_cast<float>(i));
+        Frames(1);
+    }
+    const float turned =
+        engine::AngleBetween(engine::IdentityRotation(), pivot.transform().rotation());
+    ASSERT_GT(turned, 1.0f);
+
+    cube->CompleteSlicing();
+
+    const std::vector<std::string> falls = Traced("slice_fell");
+    ASSERT_EQ(falls.size(), 1u);
+    EXPECT_NE(falls[0].find("\"kind\":\"cube\""), std::string::npos) << falls[0];
+    EXPECT_EQ(Field(falls[0], "cut"), 0);
+    EXPECT_EQ(Field(falls[0], "factor"), 1);
+    EXPECT_EQ(Field(falls[0], "bottom_limit"), 0.5);
+    EXPECT_NEAR(Field(falls[0], "turn_degrees"), turned, 1e-2);
 }
 
 TEST_F(CubeSlicerTest, CompletingWithNoCutInProgressChangesNothing) {

@@ -16,7 +16,8 @@ using slicing_testing::Near;
 /// -1 for any other text.
 int AccuracyNumber(const std::string& text) {
     const std::string suffix = "% ACCURATE";
-    if (text.size() <= suffix.size() || text.compare(text.size() - suffix.size(), suffix.size(), suffix) != 0) {
+    if (text.size() <= suffix.size() ||
+        text.compare(text.size() - suffix.size(), suffix.size(), suffix) != 0) {
         return -1;
     }
     const std::string digits = text.substr(0, text.size() - suffix.size());
@@ -127,7 +128,8 @@ TEST_F(CutManagerTest, EveryMaterialOfTheSliceCarriesTheCentreOfItsMeshBounds) {
     const float cx = slice->Get<engine::MeshFilter>()->mesh().bounds().center().x;
     // The slice spans world x 0..1 and its frame sits at the block's, x = -2.
     EXPECT_NEAR(cx, 2.5f, 1e-4f);
-    const std::vector<engine::Material*>& materials = slice->Get<engine::MeshRenderer>()->sharedMaterials();
+    const std::vector<engine::Material*>& materials =
+        slice->Get<engine::MeshRenderer>()->sharedMaterials();
     ASSERT_EQ(materials.size(), 2u);
     for (const engine::Material* m : materials) {
         EXPECT_FLOAT_EQ(m->GetFloat("_PointX"), cx);
@@ -144,7 +146,8 @@ struct InsideCase {
     bool secondLayerShown; // on the second cut
 };
 
-class CutManagerInsideTest : public CutManagerTest, public ::testing::WithParamInterface<InsideCase> {};
+class CutManagerInsideTest : public CutManagerTest,
+                             public ::testing::WithParamInterface<InsideCase> {};
 
 TEST_P(CutManagerInsideTest, CutFacesTakeTheSecondLayersInsideFromItsCutOn) {
     const InsideCase& c = GetParam();
@@ -152,7 +155,8 @@ TEST_P(CutManagerInsideTest, CutFacesTakeTheSecondLayersInsideFromItsCutOn) {
     pm->secondSandLayerIndex = c.secondSandLayerIndex;
 
     ASSERT_NE(CutBlock(), nullptr);
-    const std::vector<engine::Material*>& firstCut = block->Get<engine::MeshRenderer>()->sharedMaterials();
+    const std::vector<engine::Material*>& firstCut =
+        block->Get<engine::MeshRenderer>()->sharedMaterials();
     ASSERT_EQ(firstCut.size(), 2u);
     EXPECT_NE(firstCut[1]->mainTexture(), &secondLayerTexture) << "the first cut is layer one's";
 
@@ -161,8 +165,10 @@ TEST_P(CutManagerInsideTest, CutFacesTakeTheSecondLayersInsideFromItsCutOn) {
     engine::SceneObject* slice = CutBlock();
     ASSERT_NE(slice, nullptr);
 
-    const std::vector<engine::Material*>& blockMaterials = block->Get<engine::MeshRenderer>()->sharedMaterials();
-    const std::vector<engine::Material*>& sliceMaterials = slice->Get<engine::MeshRenderer>()->sharedMaterials();
+    const std::vector<engine::Material*>& blockMaterials =
+        block->Get<engine::MeshRenderer>()->sharedMaterials();
+    const std::vector<engine::Material*>& sliceMaterials =
+        slice->Get<engine::MeshRenderer>()->sharedMaterials();
     ASSERT_EQ(blockMaterials.size(), 2u);
     ASSERT_EQ(sliceMaterials.size(), 3u);
     EXPECT_EQ(blockMaterials[1]->mainTexture() == &secondLayerTexture, c.secondLayerShown);
@@ -253,7 +259,9 @@ TEST_F(CutManagerTest, TheBendStaysWithinItsLimitsAndThePivotTurnsOnlyAtFullBend
     const engine::Quat before = pivot.transform().rotation();
     CutPointAt(cutPoint->transform().position().y - 0.5f);
     // The depth is measured in the slice's frame, which the pivot has already turned.
-    const float d = cm->pointY() - cm->slice()->transform().InverseTransformPoint(cutPoint->transform().position()).y;
+    const float d =
+        cm->pointY() -
+        cm->slice()->transform().InverseTransformPoint(cutPoint->transform().position()).y;
     Frames(1);
     const float turn = d * kFrame * 8 * levelManager->cutSpeedFactor;
     EXPECT_NEAR(engine::AngleBetween(before, pivot.transform().rotation()), turn, 1e-3f);
@@ -263,7 +271,44 @@ TEST_F(CutManagerTest, TheBendStaysWithinItsLimitsAndThePivotTurnsOnlyAtFullBend
     CutPointAt(cutPoint->transform().position().y + 1);
     const engine::Quat held = pivot.transform().rotation();
     Frames(3);
-    EXPECT_NEAR(engine::AngleBetween(held, pivot.transform().rotation()), 0, 1e-4f) << "no turn when not deeper";
+    EXPECT_NEAR(engine::AngleBetween(held, pivot.transform().rotation()), 0, 1e-4f)
+        << "no turn when not deeper";
+}
+
+TEST_F(CutManagerTest, EachFallIsTracedWithTheBendReachedAndHowFarThePivotTurned) {
+    levelManager->cutSpeedFactor = 20; // full bend within the block's depth
+    CutPointAt(2);
+    ASSERT_NE(CutBlock(), nullptr);
+    Frames(1);
+    engine::SceneObject& pivot = Deformer()->object();
+    for (int i = 0; i < 40; ++i) {
+        CutPointAt(2 - 0.08f * static_cast<float>(i + 1));
+        Frames(1);
+    }
+    const float turned =
+        engine::AngleBetween(engine::IdentityRotation(), pivot.transform().rotation());
+    ASSERT_GT(turned, 1.0f) << "the fixture's depth should turn the pivot";
+    ReachMarker();
+
+    // The next cut hardly goes in before it ends.
+    Seconds(1.5f);
+    CutPointAt(2);
+    ASSERT_NE(CutBlock(), nullptr);
+    Frames(1);
+    CutPointAt(1.9f);
+    Frames(1);
+    ReachMarker();
+
+    const std::vector<std::string> falls = Traced("slice_fell");
+    ASSERT_EQ(falls.size(), 2u);
+    EXPECT_NE(falls[0].find("\"kind\":\"mesh\""), std::string::npos) << falls[0];
+    EXPECT_EQ(Field(falls[0], "cut"), 0);
+    EXPECT_EQ(Field(falls[0], "factor"), 1);
+    EXPECT_EQ(Field(falls[0], "bottom_limit"), 0);
+    EXPECT_NEAR(Field(falls[0], "turn_degrees"), turned, 1e-2);
+    EXPECT_EQ(Field(falls[1], "cut"), 1);
+    EXPECT_NEAR(Field(falls[1], "factor"), 0.1 * kFrame * 0.33 * 20, 1e-5) << falls[1];
+    EXPECT_EQ(Field(falls[1], "turn_degrees"), 0) << "each cut counts its own turn";
 }
 
 TEST_F(CutManagerTest, ADropOfMoreThanAHundredUnitsInOneFrameBendsNothing) {
@@ -363,7 +408,8 @@ TEST_F(CutManagerTest, TheStageMakesOneCutPerCutPointThenShowsTheFinishedObject)
                                      engine::EulerToQuat(pm->lastObjectEuler)),
                 0, 1e-2f);
     EXPECT_NEAR(pm->cutObjects->transform().position().x, -20, 1e-4f);
-    EXPECT_NEAR(pm->finalObjects->transform().localPosition().x, 0, 1e-4f) << "moved only between cuts";
+    EXPECT_NEAR(pm->finalObjects->transform().localPosition().x, 0, 1e-4f)
+        << "moved only between cuts";
 
     engine::Text& accuracy = *ui->accuracyText;
     EXPECT_TRUE(accuracy.object().activeSelf());
@@ -431,7 +477,8 @@ TEST_F(CutManagerTest, ACutCountedPastTheLastCutPointMovesNothingAndEntersNoSeco
     EXPECT_TRUE(scenes.requested.empty());
 }
 
-// ---- the tutorial --------------------------------------------------------------------------------
+// ---- the tutorial
+// --------------------------------------------------------------------------------
 
 TEST_F(CutManagerTest, LevelOneShowsTheSwerveHintWithAHandThatSweepsFourTimesThenGoes) {
     game->level = 1;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,9 +73,11 @@ protected:
     void SetUp() override {
         engine::trace::SetSink([this](std::string_view line) { trace.emplace_back(line); });
         engine::SetQuietLog(true);
-        store = std::make_unique<engine::Store>(std::make_unique<engine::MemoryStoreBackend>(saves));
+        store =
+            std::make_unique<engine::Store>(std::make_unique<engine::MemoryStoreBackend>(saves));
         engine::Store::SetCurrent(store.get());
-        library = std::make_unique<engine::AssetLibrary>(std::string(SANDART_SOURCE_DIR) + "/content");
+        library =
+            std::make_unique<engine::AssetLibrary>(std::string(SANDART_SOURCE_DIR) + "/content");
         engine::AssetLibrary::SetCurrent(library.get());
         world = std::make_unique<engine::World>(1);
         app::Options options;
@@ -113,6 +116,22 @@ protected:
             n += line.find(part) != std::string::npos ? 1 : 0;
         }
         return n;
+    }
+    /// The traced lines of one event, in order.
+    std::vector<std::string> Traced(const std::string& event) const {
+        std::vector<std::string> lines;
+        for (const std::string& line : trace) {
+            if (line.find("\"event\":\"" + event + "\"") != std::string::npos) {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    }
+    /// The number after `"key":` in a traced line (NaN when it has none).
+    static double Field(const std::string& line, const std::string& key) {
+        const size_t at = line.find("\"" + key + "\":");
+        return at == std::string::npos ? std::nan("")
+                                       : std::strtod(line.c_str() + at + key.size() + 3, nullptr);
     }
     int Taps(const char* kind) const {
         return CountTraced(std::string("\"haptic\",\"kind\":\"") + kind + "\"");
@@ -191,7 +210,8 @@ protected:
         pm->katana = &knife;
         engine::SceneObject& holder = Make("KnifeHolder", &levelObject);
         pm->katanaChildAS = &Sound(holder);
-        auto clip = std::make_unique<engine::AudioClip>(std::vector<int16_t>(10000, 0), 1000); // 10 s
+        auto clip =
+            std::make_unique<engine::AudioClip>(std::vector<int16_t>(10000, 0), 1000); // 10 s
         pm->katanaChildAS->clip = clip.get();
         library->Add(kCutSoundPath, std::move(clip));
         cutPoint = &Make("KatanaCutPoint", &levelObject);
@@ -200,7 +220,8 @@ protected:
         engine::SceneObject& points = Make("CutPoints", &levelObject);
         for (int i = 0; i < 3; ++i) {
             engine::SceneObject& p = Make(("c" + std::to_string(i)).c_str(), &points);
-            p.transform().SetPosition({-2.0f + static_cast<float>(i), 1.0f - 0.5f * static_cast<float>(i), 0});
+            p.transform().SetPosition(
+                {-2.0f + static_cast<float>(i), 1.0f - 0.5f * static_cast<float>(i), 0});
         }
         pm->cutPoints = &points;
         engine::SceneObject& marker = Make("LastCutPos", &levelObject);
@@ -293,13 +314,14 @@ protected:
     CutManager* cm = nullptr;
 };
 
-inline ::testing::AssertionResult Near(engine::Vec3 actual, engine::Vec3 expected, float tolerance = 1e-4f) {
+inline ::testing::AssertionResult Near(engine::Vec3 actual, engine::Vec3 expected,
+                                       float tolerance = 1e-4f) {
     if (glm::length(actual - expected) <= tolerance) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z
-                                         << ") is not (" << expected.x << ", " << expected.y << ", "
-                                         << expected.z << ")";
+    return ::testing::AssertionFailure()
+           << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not (" << expected.x
+           << ", " << expected.y << ", " << expected.z << ")";
 }
 
 } // namespace slicing_testing

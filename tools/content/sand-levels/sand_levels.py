@@ -7,6 +7,7 @@ materials of the vessels, pressers, knives and laser.
 Three kinds of level, by template number:
 
     glass (1, 2, 5, 8)       pour sand pieces into a glass, press them in two layers, cut
+                             (level 5 cuts a slicing cube, by scaling, instead of a mesh)
     one big sand (3, 6, 9)   drop three layers into a tray, crush each, cut the block
     shattering (4, 7, 10)    press three standing layers, shatter them with a laser
 
@@ -200,19 +201,47 @@ def knife_down_pos(knife_y, scale, last_cut_y):
     return min(-1.0, (last_cut_y - KNIFE_OVERSHOOT - knife_y) / scale)
 
 
+# ---- how slices bend -------------------------------------------------------------------------
+#
+# While the knife goes deeper into a slice, the slice's bend factor grows by 0.33 x the level's
+# cut speed factor for each unit of depth, times the frame's seconds, and once the bend is full
+# its pivot turns on with the depth. The depth is measured in the slice's own units, the local
+# frame of the block it was cut from: a block modelled in world units would bend by a few
+# hundredths and never turn. So each block that is cut is modelled in finer units and scaled
+# down, by as many as make a slice fully bent when the knife is about 40 % of the way down
+# (its pivot then turns some 35 degrees before the slice drops).
+#
+# The bend pivots' limits are in world units (the pivot stands unscaled under the slice): the
+# region that bends starts at the top of the slice and grows down to its foot as the knife goes
+# deeper, so every block that is cut stands SLICE_H high at the cutting position.
+SLICE_H = 3.0
+# Glass levels cut at time scale 1, one-big-sand levels at 1.25; both with speed factor 2.
+GLASS_CUT_UNITS = 80
+BIG_CUT_UNITS = 62.5
+# The slicing cube's mesh is a 12-unit cube (it must span 12 along x); a level with a cube
+# cuts with speed factor 25, so 12 units over the cube's height of SLICE_H (4 per world unit)
+# bend a part fully about 60 % of the way down, and its pivot turns some 30 degrees.
+CUBE_MESH = 12.0
+# The glass level whose block is a slicing cube.
+CUBE_LEVEL = 5
+# A bent slice curves only between rows of vertices: the blocks that are cut (and the cube's
+# parts) have this many rows up their height.
+SLICE_ROWS = 12
+
+
 def slicing_templates():
     """What the cutting makes at run time: the bend pivot a cut-off slice hangs from, and the
-    part and pivot of a slicing cube. The bend starts 3 units up the slice and reaches to the
-    top of the tallest block a level cuts."""
-    top = round(max(G_BLOCK_H, (B_LAYERS[2][2] - B_LAYERS[0][0]) * B_CUT_SCALE), 2)
+    part and pivot of a slicing cube. A pivot stands at the foot of its slice; its bend starts
+    at the slice's top and reaches down as the knife goes deeper."""
 
     def pivot():
         return obj("SlicePivot", components=[
-            {"type": "BendDeformer", "angle": -90, "factor": 0, "axis": "y", "bottomLimit": 3,
-             "topLimit": top, "limitMode": "limited"}])
+            {"type": "BendDeformer", "angle": -90, "factor": 0, "axis": "y", "bottomLimit": SLICE_H,
+             "topLimit": SLICE_H, "limitMode": "limited"}])
 
-    size = [12, G_BLOCK_H, 2 * G_BLOCK_R]
-    cube = obj("SlicedCube", components=mesh({"primitive": "box", "size": size},
+    size = [CUBE_MESH] * 3
+    cube = obj("SlicedCube", components=mesh({"primitive": "box", "size": size,
+                                              "subdivisions": [1, SLICE_ROWS, 1]},
                                              ["materials/level-sand-painted"]) +
                [{"type": "BoxCollider", "size": size}])
     return {"slice-bend-deformer": pivot(), "sliced-cube-bend-deformer": pivot(),
@@ -403,6 +432,9 @@ G_LAYER = 1.4             # height of one pressed layer
 G_SPOUT = (0.0, 5.2, 0.0)
 G_BLOCK_H = 2 * G_LAYER + 0.2
 G_BLOCK_R = 1.9
+# The slicing cube's side: its corners stay within the sand that paints it.
+G_CUBE_W = 2.7
+assert abs(G_BLOCK_H - SLICE_H) < 1e-9
 
 
 def glass_cup():
@@ -479,7 +511,8 @@ def glass_level(n):
                             ["materials/level-sand-painted"], renderer_enabled=False) +
             [paintable()]),
         obj("PaintedBlock", inside((0, by + 0.1 + G_BLOCK_H / 2, 0)), oid="paintedBlock",
-            components=block_components(renderer_enabled=False, sliceable=False)),
+            components=block_components(renderer_enabled=False, sliceable=False,
+                                        box=n == CUBE_LEVEL)),
         obj("DefaultPainter", inside((0, by + 1.2, -8)), oid="defaultPainter", active=False,
             components=[{"type": "PaintSphere", "radius": 1.1, "color": "#FFFFFF",
                          "hardness": 0.8}]),
@@ -501,17 +534,27 @@ def glass_level(n):
                 components=[{"type": "ParticleSystem", "preset": "dust", "playOnAwake": False,
                              "looping": False}])
 
+    cube = n == CUBE_LEVEL
+    block_w = G_CUBE_W if cube else 2 * G_BLOCK_R
+
     def final_block(position):
         # No paintable texture of its own: it shows the painted block's material, and a blank
         # texture of its own would replace that paint the moment it is first shown.
+        if cube:
+            return obj("FinalBlock", position, oid="finalBlock", active=False, tag="CubeSlicer",
+                       scale=[G_CUBE_W / CUBE_MESH, G_BLOCK_H / CUBE_MESH, G_CUBE_W / CUBE_MESH],
+                       components=mesh({"primitive": "box", "size": [CUBE_MESH] * 3},
+                                       ["materials/level-sand-painted"]) +
+                       [{"type": "BoxCollider", "size": [CUBE_MESH] * 3}, {"type": "CubeSlicer"}])
         return obj("FinalBlock", position, oid="finalBlock", active=False, tag="Cut",
+                   scale=1.0 / GLASS_CUT_UNITS,
                    components=block_components(renderer_enabled=True, sliceable=True,
-                                               paintable_texture=False))
+                                               paintable_texture=False, units=GLASS_CUT_UNITS))
 
     cut_y = by + 0.15
     cuts = obj_cut_count(n)
     cutting = cut_set(root, n, final_block, (0, cut_y - 0.05 + G_BLOCK_H / 2, 0),
-                      2 * G_BLOCK_R, cuts, cut_y, trophy_scale=1.9)
+                      block_w, cuts, cut_y, trophy_scale=1.9)
     pm = common_fields(n)
     pm.update({
         "isOneBigSand": False,
@@ -544,16 +587,25 @@ def obj_cut_count(n):
     return 6 + n % 3  # 6 to 8 cuts
 
 
-def block_components(renderer_enabled, sliceable, paintable_texture=True):
-    comps = mesh({"primitive": "cylinder", "radius": G_BLOCK_R, "height": G_BLOCK_H,
-                  "segments": 40}, ["materials/level-sand-painted"], renderer_enabled)
+def block_components(renderer_enabled, sliceable, paintable_texture=True, units=1.0, box=False):
+    """The block's mesh, modelled at `units` per world unit. A level cut with a slicing cube
+    paints a box instead, laid out as the cube's faces are, so the cube can show its paint."""
+    if box:
+        m = {"primitive": "box", "size": [G_CUBE_W, G_BLOCK_H, G_CUBE_W]}
+    else:
+        m = {"primitive": "cylinder", "radius": G_BLOCK_R * units, "height": G_BLOCK_H * units,
+             "segments": 40}
+        if sliceable:
+            m["height_segments"] = SLICE_ROWS
+    comps = mesh(m, ["materials/level-sand-painted"], renderer_enabled)
     if paintable_texture:
         comps.append(paintable())
     if sliceable:
         # Only the block that is cut is solid: the knife's trigger meets it. The painted block
         # stands inside the vessel while the sand is poured, and a body there would hold the
         # pieces up at its top.
-        comps.append({"type": "BoxCollider", "size": [2 * G_BLOCK_R, G_BLOCK_H, 2 * G_BLOCK_R]})
+        comps.append({"type": "BoxCollider",
+                      "size": [2 * G_BLOCK_R * units, G_BLOCK_H * units, 2 * G_BLOCK_R * units]})
         comps.append({"type": "Sliceable"})
     return comps
 
@@ -566,11 +618,13 @@ B_W, B_D = 5.0, 4.0
 # 3i + 2 and sinks 1.7 with it).
 B_LAYERS = [(-1.75, 2.0, 0.3), (0.3, 5.0, 3.3), (3.3, 8.0, 6.3)]
 B_FALL = 12.0
-# The block is cut at this scale, in front of the tray: there the knife that waits for it can
-# stand below the start panel's title without meeting the landed layers (their top is at 8).
-B_CUT_SCALE = 0.6
+# The block is cut in front of the tray, scaled down to the height of every slice; there the
+# knife that waits for it can stand below the start panel's title without meeting the landed
+# layers (their top is at 8).
+B_BLOCK_H = B_LAYERS[2][2] - B_LAYERS[0][0]
+B_CUT_SCALE = SLICE_H / B_BLOCK_H
 B_CUT_Z = 0.0
-B_KNIFE_Y = 5.8
+B_KNIFE_Y = 4.6
 
 
 def tray_variants(place, z, inner_w, inner_d, floor_y, height):
@@ -630,12 +684,15 @@ def one_big_level(n):
     kap = obj("Kap", oid="kap",
               children=tray_variants(place, B_Z, B_W, B_D, bottom, 7.0))
     layers_place = place
-    block = obj("OneBigBlock", place((0, (bottom + top) / 2, B_Z)), oid="oneBig",
-                components=mesh({"primitive": "rounded_box", "size": [B_W, block_h, B_D],
-                                 "radius": 0.2, "segments": 2},
+    # Modelled in the units it is cut in (BIG_CUT_UNITS per world unit at the cutting scale),
+    # and scaled to stand full size in the tray.
+    units = B_CUT_SCALE * BIG_CUT_UNITS
+    size = [v * units for v in (B_W, block_h, B_D)]
+    block = obj("OneBigBlock", place((0, (bottom + top) / 2, B_Z)), oid="oneBig", scale=1.0 / units,
+                components=mesh({"primitive": "rounded_box", "size": size, "radius": 0.2 * units,
+                                 "segments": 2, "subdivisions": [1, SLICE_ROWS, 1]},
                                 ["materials/level-sand-painted"], renderer_enabled=False) +
-                [paintable(size=512), {"type": "BoxCollider", "size": [B_W, block_h, B_D]},
-                 {"type": "Sliceable"}],
+                [paintable(size=512), {"type": "BoxCollider", "size": size}, {"type": "Sliceable"}],
                 tag="Cut")
     inside = obj("InsidePaint", place((0, (bottom + top) / 2, B_Z)), oid="insidePaint",
                  components=mesh({"primitive": "box", "size": [B_W - 0.4, block_h - 0.4, B_D - 0.4]},
@@ -665,11 +722,11 @@ def one_big_level(n):
     cut_y = 0.05
     centre_y = cut_y - 0.05 + block_h * scale / 2
     cutting = cut_set(place, n, None, (0, centre_y, B_CUT_Z), B_W * scale, 6, cut_y, start_x=20,
-                      trophy_scale=2.4)
+                      trophy_scale=4 * scale)
     pm = common_fields(n)
     pm.update({
         "isOneBigSand": True,
-        "oneBigSliceableFinalScale": [scale] * 3,
+        "oneBigSliceableFinalScale": [1.0 / BIG_CUT_UNITS] * 3,
         "oneBigSliceable": "#oneBig",
         "defaultPaintersOneBig": "#defaultPaintersOneBig",
         "insidePaintHelper": "#insidePaint",
