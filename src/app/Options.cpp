@@ -34,6 +34,8 @@ ParseOutcome ParseOptions(int argc, char** argv) {
     cli.add_option("--at-frame", o.screenshotFrame, "Frame of the screenshot")->check(CLI::PositiveNumber);
     cli.add_flag("--validate", o.validate, "Check every content file, print the problems, and exit");
     cli.add_flag("--verbose", o.verbose, "Also print the game's debug log to stderr");
+    cli.add_flag("--describe-components", o.describeComponents,
+                 "Print every component with its designer fields (Markdown), and exit");
 
     ParseOutcome outcome;
     try {

@@ -27,6 +27,7 @@ struct Options {
     int64_t screenshotFrame = 1;
     bool validate = false;
     bool verbose = false;
+    bool describeComponents = false; ///< print the components reference and exit
 };
 
 /// Parses argv; an error value carries the message to print (exit code 2). `--help` comes back

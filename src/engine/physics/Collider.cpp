@@ -40,7 +40,7 @@ void Collider::OnDeactivate() {
 
 void BoxCollider::Describe(Schema<BoxCollider>& s) {
     DescribeCommon(s);
-    s.Field("size", &BoxCollider::size);
+    s.Field("size", &BoxCollider::size).Doc("Box size in the object's local units");
 }
 
 Vec3 BoxCollider::WorldExtents(Vec3 lossyScale) const {
@@ -49,7 +49,9 @@ Vec3 BoxCollider::WorldExtents(Vec3 lossyScale) const {
 
 void SphereCollider::Describe(Schema<SphereCollider>& s) {
     DescribeCommon(s);
-    s.Field("radius", &SphereCollider::radius).Min(0.0f);
+    s.Field("radius", &SphereCollider::radius)
+        .Min(0.0f)
+        .Doc("Radius in local units; the largest axis of the object's scale scales it");
 }
 
 Vec3 SphereCollider::WorldExtents(Vec3 lossyScale) const {

@@ -17,8 +17,10 @@ public:
         engine::Color topColor{1, 1, 1, 1};
         engine::Color bottomColor{1, 1, 1, 1};
         static void Describe(engine::Schema<SkyboxColor>& s) {
-            s.Field("topColor", &SkyboxColor::topColor);
-            s.Field("bottomColor", &SkyboxColor::bottomColor);
+            s.Field("topColor", &SkyboxColor::topColor)
+                .Doc("Colour at the top of the custom skybox");
+            s.Field("bottomColor", &SkyboxColor::bottomColor)
+                .Doc("Colour at the bottom of the custom skybox");
         }
     };
     enum class KnifeType { simpleKnife = 0, butcherKnife = 1, katana = 2, chainsaw = 3, chainSword = 4, handSaw = 5 };
