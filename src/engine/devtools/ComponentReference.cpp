@@ -37,7 +37,9 @@ std::string Cell(const std::string& text) {
     return cell;
 }
 
-std::string RecordHeading(const std::string& name) { return "record " + name; }
+std::string RecordHeading(const std::string& name) {
+    return "record " + name;
+}
 
 /// The records reached from `schema`, depth first, each once (by schema).
 void CollectRecords(const TypeSchema& schema, std::vector<RecordInfo>& out) {
@@ -46,9 +48,8 @@ void CollectRecords(const TypeSchema& schema, std::vector<RecordInfo>& out) {
         if (!record.schema) {
             continue;
         }
-        const bool known = std::any_of(out.begin(), out.end(), [&](const RecordInfo& r) {
-            return r.schema == record.schema;
-        });
+        const bool known = std::any_of(
+            out.begin(), out.end(), [&](const RecordInfo& r) { return r.schema == record.schema; });
         if (!known) {
             out.push_back(record);
             CollectRecords(*record.schema, out);
@@ -61,7 +62,8 @@ std::string TypeCell(const FieldInfo& field) {
     const RecordInfo record = field.Record();
     if (record.schema) {
         // "list of record" names the record, with a link to its table.
-        const std::string link = "[" + record.name + "](#" + Anchor(RecordHeading(record.name)) + ")";
+        const std::string link =
+            "[" + record.name + "](#" + Anchor(RecordHeading(record.name)) + ")";
         const size_t at = type.rfind("record");
         type = at == std::string::npos ? link : type.substr(0, at) + link;
     }
