@@ -6,6 +6,7 @@
 
 #include "app/Autoplay.h"
 #include "app/Registration.h"
+#include "app/TemplateOption.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Screen.h"
 #include "platform/device/RunningPlatform.h"
@@ -140,13 +141,19 @@ int Game::Start() {
         _script = std::move(*script);
     }
 
+    auto firstScene = UseTemplate(*_library, _options.templatePath);
+    if (!firstScene) {
+        std::fprintf(stderr, "sandart: --template %s\n", firstScene.error().c_str());
+        return 2;
+    }
     if (!_world->LoadSceneNow(0)) {
         std::fprintf(stderr, "sandart: scene 0 cannot be loaded from %s; see the messages above\n",
                      _options.contentDir.c_str());
         return 1;
     }
     // The process-wide managers of scene 0 exist now, as in a run that started there.
-    if (_options.scene != 0 && !_world->LoadSceneNow(_options.scene)) {
+    const int scene = _options.templatePath.empty() ? _options.scene : *firstScene;
+    if (scene != 0 && !_world->LoadSceneNow(scene)) {
         return 1;
     }
     if (_options.autoplay) {

@@ -36,6 +36,11 @@ ParseOutcome ParseOptions(int argc, char** argv) {
     cli.add_flag("--verbose", o.verbose, "Also print the game's debug log to stderr");
     cli.add_flag("--describe-components", o.describeComponents,
                  "Print every component with its designer fields (Markdown), and exit");
+    cli.add_flag("--watch", o.watch,
+                 "Windowed: reload the running scene when a content file changes");
+    cli.add_option("--template", o.templatePath,
+                   "Start this level template (\"levels/level-7\") instead of the level loop's")
+        ->excludes("--scene");
 
     ParseOutcome outcome;
     try {
@@ -46,6 +51,11 @@ ParseOutcome ParseOptions(int argc, char** argv) {
         return outcome;
     } catch (const CLI::ParseError& e) {
         outcome.message = std::string("sandart: ") + e.what() + "\nRun sandart --help for the options.";
+        return outcome;
+    }
+    if (o.watch && o.headless) {
+        outcome.message = "sandart: --watch reloads a window's scene and needs a window; it "
+                          "cannot be used with --headless";
         return outcome;
     }
     // The bot ends its own run when its cycles are played (or a stage never comes).

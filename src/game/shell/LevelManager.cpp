@@ -14,6 +14,8 @@
 namespace BriskTemplate {
 
 engine::Ref<LevelManager> LevelManager::instance;
+std::string LevelManager::templateOverride;
+int LevelManager::templateOverrideScene = -1;
 
 std::span<const engine::EnumEntry> EnumEntries(LevelManager::KnifeType) {
     static constexpr engine::EnumEntry entries[] = {{"simpleKnife", 0}, {"butcherKnife", 1},
@@ -87,7 +89,9 @@ void LevelManager::ConstructLevel() {
         return;
     }
     const int n = GameManager::TemplateNumber(game->level, game->levelCount, game->levelLoopFrom);
-    if (engine::Template* level = engine::LoadTemplate(TemplatePath(scene, n))) {
+    const bool overridden = !templateOverride.empty() && scene == templateOverrideScene;
+    _templatePath = overridden ? templateOverride : TemplatePath(scene, n);
+    if (engine::Template* level = engine::LoadTemplate(_templatePath)) {
         engine::Instantiate(*level);
     }
 }

@@ -259,7 +259,7 @@ struct GlRenderer::Impl {
     void DrawParticles(const RenderFrame& f);
     void DrawUi(const RenderFrame& f);
     void Evict();
-    void HotReload();
+    std::vector<std::string> HotReload();
 };
 
 const Program* GlRenderer::Impl::Get(const std::string& name) {
@@ -678,7 +678,8 @@ void GlRenderer::Impl::Evict() {
     }
 }
 
-void GlRenderer::Impl::HotReload() {
+std::vector<std::string> GlRenderer::Impl::HotReload() {
+    std::vector<std::string> errors;
     for (auto& [name, program] : programs) {
         if (NewestStamp(options.shaderDir, name) == program.stamp) {
             continue;
@@ -686,6 +687,7 @@ void GlRenderer::Impl::HotReload() {
         Result<Program> rebuilt = BuildProgram(options.shaderDir, name, !options.gles);
         if (!rebuilt) {
             LogDiagnostic("renderer: " + rebuilt.error() + " (keeping the previous build)");
+            errors.push_back(rebuilt.error());
             program.stamp = NewestStamp(options.shaderDir, name);
             continue;
         }
@@ -693,6 +695,7 @@ void GlRenderer::Impl::HotReload() {
         program = std::move(*rebuilt);
     }
     failed.clear();
+    return errors;
 }
 
 // ---- the public face --------------------------------------------------------------------------
@@ -856,6 +859,10 @@ void GlRenderer::ReloadShaders() {
         program.stamp = {}; // forces a rebuild of every program
     }
     _impl->HotReload();
+}
+
+std::vector<std::string> GlRenderer::ReloadChangedShaders() {
+    return _impl->HotReload();
 }
 
 void GlRenderer::Finish() {
