@@ -173,9 +173,22 @@ void DevTools::Watch() {
     }
     if (!changes.shaders.empty()) {
         // Just the programs: the scene goes on as it is.
-        _shaderProblems = _renderer.ReloadChangedShaders();
+        _shaderProblems.clear();
+        for (const std::string& error : _renderer.ReloadChangedShaders()) {
+            // The compiler's log comes in lines, with a last newline.
+            for (size_t start = 0; start < error.size();) {
+                size_t end = error.find('\n', start);
+                end = end == std::string::npos ? error.size() : end;
+                if (end > start) {
+                    _shaderProblems.push_back(error.substr(start, end - start));
+                }
+                start = end + 1;
+            }
+        }
         if (_shaderProblems.empty()) {
-            std::fprintf(stderr, "sandart: rebuilt the programs of the changed shaders\n");
+            std::fprintf(
+                stderr,
+                "sandart: shaders changed; the programs in use that read them are rebuilt\n");
         }
     }
 }

@@ -157,6 +157,7 @@ void DevOverlay::Draw(const OverlayStatus& status, std::span<const std::string> 
     const float margin = 10 * scale;
     const float pad = 8 * scale;
 
+    float panelBottom = screen.y;
     if (visible) {
         const std::vector<std::string> lines = Lines(status);
         const float graphHeight = 70 * scale;
@@ -167,6 +168,7 @@ void DevOverlay::Draw(const OverlayStatus& status, std::span<const std::string> 
         }
         const float height = line * static_cast<float>(lines.size()) + graphHeight + pad * 3;
         const Vec2 topLeft{margin, screen.y - margin};
+        panelBottom = topLeft.y - height;
         Rect(out, {topLeft.x, topLeft.y - height}, {topLeft.x + width + pad * 2, topLeft.y},
              kPanel);
         Vec2 pen{topLeft.x + pad, topLeft.y - pad};
@@ -200,13 +202,13 @@ void DevOverlay::Draw(const OverlayStatus& status, std::span<const std::string> 
     }
 
     if (status.paused) {
+        // Top middle, or under the overlay when it is up.
         const std::string note = "PAUSED   F2 resume   F3 step";
         const float w = TextWidth(note, px);
-        const Vec2 at{(screen.x - w) * 0.5f,
-                      visible ? screen.y - margin - pad : screen.y - margin - pad};
-        const float x = std::max(at.x, screen.x - w - margin - pad * 2);
-        Rect(out, {x - pad, at.y - line - pad * 0.5f}, {x + w + pad, at.y + pad}, kPanel);
-        Text(out, note, {x, at.y}, px, kBudget);
+        const float x = visible ? margin + pad : std::max(margin + pad, (screen.x - w) * 0.5f);
+        const float top = (visible ? panelBottom : screen.y) - margin - pad;
+        Rect(out, {x - pad, top - line - pad * 0.5f}, {x + w + pad, top + pad}, kPanel);
+        Text(out, note, {x, top}, px, kBudget);
     }
 
     if (!problems.empty()) {

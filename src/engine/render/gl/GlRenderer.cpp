@@ -58,7 +58,8 @@ Result<std::string> ReadText(const fs::path& path) {
 
 fs::file_time_type NewestStamp(const fs::path& dir, const std::string& name) {
     std::error_code ec;
-    fs::file_time_type newest{};
+    // Not file_time_type{}: the file clock's zero may lie after every real file time.
+    fs::file_time_type newest = fs::file_time_type::min();
     for (const char* ext : {".vert", ".frag"}) {
         const auto t = fs::last_write_time(dir / (name + ext), ec);
         if (!ec && t > newest) {
