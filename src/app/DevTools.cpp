@@ -150,13 +150,14 @@ void DevTools::Compose() {
 }
 
 void DevTools::EndFrame(double frameSeconds) {
+    // The frame's work, without the screenshot that F4 adds to it.
+    const auto now = std::chrono::steady_clock::now();
+    _overlay.history.Add(std::chrono::duration<double, std::milli>(now - _frameStart).count(),
+                         frameSeconds);
     if (_screenshotWanted) {
         _screenshotWanted = false;
         TakeScreenshot();
     }
-    const auto now = std::chrono::steady_clock::now();
-    _overlay.history.Add(std::chrono::duration<double, std::milli>(now - _frameStart).count(),
-                         frameSeconds);
     if (_watcher && std::chrono::duration<double>(now - _lastLook).count() >= kLookEverySeconds) {
         _lastLook = now;
         Watch();
