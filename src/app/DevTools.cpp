@@ -4,6 +4,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
@@ -19,6 +20,17 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr double kLookEverySeconds = 0.25;
+
+/// The overlay's own copy of the game's font; without one it draws nothing, and says so.
+std::unique_ptr<engine::Font> OverlayFont(const std::string& contentDir) {
+    std::string error;
+    std::unique_ptr<engine::Font> font =
+        engine::Font::FromFile(contentDir + "/fonts/DejaVuSans-Bold.ttf", &error);
+    if (!font) {
+        engine::LogDiagnostic("the overlay has no font, so it shows nothing: " + error);
+    }
+    return font;
+}
 
 std::string SandArtStage(const PlayerManager& pm) {
     const auto layer = [](int i) { return " (layer " + std::to_string(i + 1) + ")"; };
@@ -56,7 +68,7 @@ private:
 
 DevTools::DevTools(Game& game, engine::GlRenderer& renderer, const Options& options)
     : _game(game), _renderer(renderer), _options(options),
-      _overlay(engine::Font::FromFile(options.contentDir + "/fonts/DejaVuSans-Bold.ttf", nullptr)) {
+      _overlay(OverlayFont(options.contentDir)) {
     engine::World& world = game.world();
     world.AddSystem(std::make_unique<OverlayPass>(*this), OverlayPass::kOrder);
     world.GetSystem<engine::RenderSystem>()->SetUi(&_composed);
