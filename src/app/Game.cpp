@@ -8,6 +8,7 @@
 
 #include "app/Autoplay.h"
 #include "app/Registration.h"
+#include "app/TemplateOption.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Screen.h"
 #include "engine/ui/Canvas.h"
@@ -194,6 +195,11 @@ int Game::Start() {
                      _options.contentDir.c_str());
         return 1;
     }
+    auto firstScene = UseTemplate(*_library, _options.templatePath);
+    if (!firstScene) {
+        std::fprintf(stderr, "sandart: --template %s\n", firstScene.error().c_str());
+        return 2;
+    }
     if (const int failed = OpenStore()) {
         return failed;
     }
@@ -204,9 +210,10 @@ int Game::Start() {
         return 1;
     }
     // The process-wide managers of scene 0 exist now, as in a run that started there.
-    if (_options.scene != 0 && !_world->LoadSceneNow(_options.scene)) {
+    const int scene = _options.templatePath.empty() ? _options.scene : *firstScene;
+    if (scene != 0 && !_world->LoadSceneNow(scene)) {
         std::fprintf(stderr, "sandart: scene %d cannot be loaded from %s; see the messages above\n",
-                     _options.scene, _options.contentDir.c_str());
+                     scene, _options.contentDir.c_str());
         return 1;
     }
     if (_options.autoplay) {

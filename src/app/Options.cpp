@@ -121,6 +121,13 @@ ParseOutcome ParseOptions(int argc, char** argv) {
     cli.add_flag("--validate", o.validate, "Check every content file, print the problems, and exit");
     cli.add_flag("--verbose", o.verbose,
                  "Also print the game's debug log to stderr, and each scene's frame times at exit");
+    cli.add_flag("--describe-components", o.describeComponents,
+                 "Print every component with its designer fields (Markdown), and exit");
+    cli.add_flag("--watch", o.watch,
+                 "Windowed: reload the running scene when a content file changes");
+    cli.add_option("--template", o.templatePath,
+                   "Start this level template (\"levels/level-7\") instead of the level loop's")
+        ->excludes("--scene");
 
     ParseOutcome outcome;
     // One line, whatever went wrong: the option, what was wrong with it, and where to look.
@@ -143,6 +150,11 @@ ParseOutcome ParseOptions(int argc, char** argv) {
     }
     if (o.headless && !o.screenshotFile.empty()) {
         return refuse("--screenshot: a headless run draws no pictures; drop --headless");
+    }
+    if (o.watch && o.headless) {
+        outcome.message = "sandart: --watch reloads a window's scene and needs a window; it "
+                          "cannot be used with --headless";
+        return outcome;
     }
     // The bot ends its own run when its cycles are played (or a stage never comes).
     if (o.maxFrames < 0 && o.headless && !o.autoplay) {

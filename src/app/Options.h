@@ -27,6 +27,9 @@ struct Options {
     int64_t screenshotFrame = 1;
     bool validate = false;
     bool verbose = false;
+    bool describeComponents = false; ///< print the components reference and exit
+    bool watch = false;              ///< windowed: reload the scene when content files change
+    std::string templatePath;        ///< a level template to start outside the level loop
 };
 
 /// Parses argv; an error value carries the message to print (exit code 2). `--help` comes back

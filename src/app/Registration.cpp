@@ -27,8 +27,9 @@ namespace {
 constexpr int kTweenOrder = 0;     // physics-step tweens move kinematic bodies before the step
 constexpr int kPhysicsOrder = 100;
 constexpr int kPaintOrder = 800;   // painting lands before the frame is drawn
+} // namespace
 
-void RegisterOnce() {
+void RegisterComponentTypes() {
     static bool done = false;
     if (done) {
         return;
@@ -42,10 +43,9 @@ void RegisterOnce() {
     engine::RegisterUiComponents();
     game::RegisterGameComponents();
 }
-} // namespace
 
 void RegisterEverything(engine::AssetLibrary& library, engine::World& world, const Options& options) {
-    RegisterOnce();
+    RegisterComponentTypes();
     engine::RegisterPhysicMaterialKind(library);
     engine::RegisterRenderAssets(library);
     engine::RegisterAudioAssets(library);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/FrameStats.h"
+#include "app/DevTools.h"
 #include "engine/input/Input.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/gl/GlRenderer.h"
@@ -20,8 +21,8 @@ int RunWindowed(Options options) {
         std::fprintf(stderr, "sandart: no window: %s (try --headless)\n", window.error().c_str());
         return 1;
     }
-    auto renderer =
-        engine::GlRenderer::Create({options.contentDir + "/shaders", (*window)->gles(), true});
+    auto renderer = engine::GlRenderer::Create(
+        {options.contentDir + "/shaders", (*window)->gles(), !options.watch});
     if (!renderer) {
         std::fprintf(stderr, "sandart: the renderer cannot start: %s\n", renderer.error().c_str());
         return 1;
@@ -39,10 +40,14 @@ int RunWindowed(Options options) {
 
     bool quit = false;
     engine::GlRenderer* gl = renderer->get();
+    DevTools tools(game, *gl, options);
     (*window)->SetSinks({
         [](const engine::PointerAction& a) { engine::Input::Current().QueuePointer(a); },
         [] { engine::Input::Current().Reset(); },
-        [&quit, gl](const std::string& key) {
+        [&quit, gl, &tools](const std::string& key) {
+            if (tools.HandleKey(key)) {
+                return;
+            }
             if (key == "Escape") {
                 quit = true;
             } else if (key == "F5") {
@@ -62,7 +67,12 @@ int RunWindowed(Options options) {
         const double step =
             options.fixedStep ? Game::kHeadlessFrameSeconds : std::clamp(elapsed, 0.0, 0.1);
         const auto start = std::chrono::steady_clock::now();
-        game.Frame(static_cast<float>(step));
+        tools.BeginFrame();
+        if (tools.ShouldStep()) {
+            game.Frame(static_cast<float>(step));
+        } else {
+            tools.DrawPaused();
+        }
         const auto frame = static_cast<int64_t>(world.time.frameCount());
         if (!options.screenshotFile.empty() && frame == options.screenshotFrame) {
             engine::Status saved = engine::SaveScreenshot(*gl, options.screenshotFile);
@@ -70,6 +80,7 @@ int RunWindowed(Options options) {
                 std::fprintf(stderr, "sandart: --screenshot: %s\n", saved.error().c_str());
             }
         }
+        tools.EndFrame(elapsed);
         (*window)->Present();
         if (options.verbose) {
             stats.Add(

@@ -7,6 +7,7 @@
 #include "app/FrameStats.h"
 #include "app/Game.h"
 #include "app/Options.h"
+#include "app/Reference.h"
 #include "app/Validate.h"
 #include "app/Windowed.h"
 
@@ -61,6 +62,10 @@ int main(int argc, char** argv) {
     app::Options options = *parsed.options;
     if (options.contentDir.empty()) {
         options.contentDir = app::FindContentDir(argv[0]);
+    }
+    if (options.describeComponents) {
+        std::fputs(app::ComponentReference().c_str(), stdout);
+        return 0;
     }
     if (options.validate) {
         return app::ValidateContent(options.contentDir) ? 0 : 1;

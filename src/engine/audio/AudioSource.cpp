@@ -24,12 +24,15 @@ const std::vector<AudioSource*>& ActiveAudioSources() {
 }
 
 void AudioSource::Describe(Schema<AudioSource>& s) {
-    s.Field("clip", &AudioSource::clip);
-    s.Field("volume", &AudioSource::volume).Min(0.0f).Max(1.0f);
-    s.Field("pitch", &AudioSource::pitch).Above(0.0f);
-    s.Field("loop", &AudioSource::loop);
-    s.Field("playOnAwake", &AudioSource::playOnAwake);
-    s.Field("mute", &AudioSource::mute);
+    s.Field("clip", &AudioSource::clip).Doc("Sound asset it plays");
+    s.Field("volume", &AudioSource::volume).Min(0.0f).Max(1.0f).Doc("Loudness, 0 silent to 1 full");
+    s.Field("pitch", &AudioSource::pitch)
+        .Above(0.0f)
+        .Doc("Playback speed; 2 plays an octave higher and twice as fast");
+    s.Field("loop", &AudioSource::loop).Doc("Plays again from the start when the clip ends");
+    s.Field("playOnAwake", &AudioSource::playOnAwake)
+        .Doc("Starts playing when the object is created or enabled");
+    s.Field("mute", &AudioSource::mute).Doc("Silent but still playing (and counted as playing)");
     s.Method("Play", &AudioSource::Play);
     s.Method("Stop", &AudioSource::Stop);
 }

@@ -179,4 +179,69 @@ std::vector<std::string> AssetLibrary::AllPaths() const {
     return paths;
 }
 
+bool AssetLibrary::WasRead(std::string_view path) const {
+    const std::string key(path);
+    return _files.count(key) != 0 || _assets.count(key) != 0 || _failures.count(key) != 0;
+}
+
+std::vector<std::string>
+AssetLibrary::Reread(std::span<const std::string> paths,
+                     const std::function<std::vector<std::string>()>& check) {
+    struct Held {
+        std::string path;
+        std::unique_ptr<Value> file;
+        std::unique_ptr<Asset> asset;
+        bool failed = false;
+        std::string failure;
+    };
+    std::vector<Held> before;
+    for (const std::string& path : paths) {
+        Held held{path};
+        if (auto it = _files.find(path); it != _files.end()) {
+            held.file = std::move(it->second);
+            _files.erase(it);
+        }
+        if (auto it = _assets.find(path); it != _assets.end()) {
+            held.asset = std::move(it->second);
+            _assets.erase(it);
+        }
+        if (auto it = _failures.find(path); it != _failures.end()) {
+            held.failed = true;
+            held.failure = std::move(it->second);
+            _failures.erase(it);
+        }
+        before.push_back(std::move(held));
+    }
+    std::vector<std::string> problems = check();
+    const bool keepNew = problems.empty();
+    for (Held& held : before) {
+        std::unique_ptr<Value> file = std::move(held.file);
+        std::unique_ptr<Asset> asset = std::move(held.asset);
+        if (!keepNew) {
+            // The fresh reads give way to the old ones, and are kept as the old ones would be.
+            if (auto it = _files.find(held.path); it != _files.end()) {
+                std::swap(file, it->second);
+            } else if (file) {
+                _files.emplace(held.path, std::move(file));
+            }
+            if (auto it = _assets.find(held.path); it != _assets.end()) {
+                std::swap(asset, it->second);
+            } else if (asset) {
+                _assets.emplace(held.path, std::move(asset));
+            }
+            _failures.erase(held.path);
+            if (held.failed) {
+                _failures.emplace(held.path, std::move(held.failure));
+            }
+        }
+        if (file) {
+            _replacedFiles.push_back(std::move(file));
+        }
+        if (asset) {
+            _replacedAssets.push_back(std::move(asset));
+        }
+    }
+    return problems;
+}
+
 } // namespace engine

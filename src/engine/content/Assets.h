@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -81,6 +82,15 @@ public:
     const std::vector<std::string>& loadFailures() const { return _loadFailures; }
     void NoteLoadFailure(std::string message);
 
+    // ---- live reload ------------------------------------------------------------------------
+    /// Whether this run has read `path` (so something may be using it).
+    bool WasRead(std::string_view path) const;
+    /// Reads `paths` afresh, then runs `check` (which may load them). When it reports problems
+    /// the library goes back to what it held before, so the running game keeps the last good
+    /// content. Either way nothing loaded so far is freed: objects may still point at it.
+    std::vector<std::string> Reread(std::span<const std::string> paths,
+                                    const std::function<std::vector<std::string>()>& check);
+
 private:
     std::string _contentDir;
     std::unordered_map<std::string, Loader> _loaders;
@@ -88,6 +98,10 @@ private:
     std::unordered_map<std::string, std::unique_ptr<Value>> _files;
     std::unordered_map<std::string, std::string> _failures; // path -> message, reported once
     std::vector<std::string> _loadFailures;
+
+    // What live reloads replaced, kept for the run.
+    std::vector<std::unique_ptr<Asset>> _replacedAssets;
+    std::vector<std::unique_ptr<Value>> _replacedFiles;
 };
 
 /// A designer's reference to an asset by resource path. Null when the field was left empty.

@@ -125,6 +125,21 @@ std::string ForMessage(double v) {
     return buffer;
 }
 
+std::string NumberText(double v) {
+    return ForMessage(v == 0 ? 0.0 : v); // no "-0" in the reference
+}
+
+std::string QuatText(const Quat& q) {
+    Vec3 euler = QuatToEuler(q);
+    std::string text = "[";
+    for (int i = 0; i < 3; ++i) {
+        // 359.99997 is 0 to a designer.
+        const double degrees = std::round(static_cast<double>(euler[i]) * 1000) / 1000;
+        text += (i ? ", " : "") + NumberText(degrees >= 360 ? 0 : degrees);
+    }
+    return text + "]";
+}
+
 Component* FirstComponent(SceneObject& object, bool (*isWanted)(const Component*)) {
     for (const std::unique_ptr<Component>& c : object.components()) {
         if (c->IsLive() && isWanted(c.get())) {

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -84,6 +85,15 @@ public:
     void Add(ObjectId from, ObjectId to);
 };
 
+class TypeSchema;
+
+/// A described record that a field holds (itself, or as the items of a list).
+struct RecordInfo {
+    std::string name; ///< the record's type name ("SubstanceColors")
+    const TypeSchema* schema = nullptr;
+    std::shared_ptr<const void> defaults; ///< a record as made with no values given
+};
+
 class FieldInfo {
 public:
     explicit FieldInfo(std::string fieldName) : name(std::move(fieldName)) {}
@@ -91,10 +101,18 @@ public:
     const std::string name;
     /// Each returns an error text, or an empty string when the value is fine.
     std::vector<std::function<std::string(const void* object)>> checks;
+    /// What the field does, in one line, for the components reference (`Doc`).
+    std::string doc;
+    /// The bounds its checks hold it to, as the reference shows them ("≥ 0, ≤ 10").
+    std::string range;
 
     virtual void Read(void* object, const Value& value, ReadContext& context) const = 0;
     virtual void Copy(const void* from, void* to, CopyContext& context) const = 0;
     virtual std::string TypeName() const = 0;
+    /// The field's value in `object` as content would write it (the reference shows defaults).
+    virtual std::string ValueText(const void* object) const = 0;
+    /// The record it holds; a null schema when it holds none.
+    virtual RecordInfo Record() const = 0;
 };
 
 struct MethodInfo {
@@ -198,7 +216,17 @@ template <> struct FieldTraits<Quat> {
 };
 
 template <class E> struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
-    static std::string Name() { return "enumeration"; }
+    static std::string Name() {
+        if constexpr (detail::NamedEnum<E>) {
+            std::string names;
+            for (const EnumEntry& e : EnumEntries(E{})) {
+                names += (names.empty() ? "one of " : ", ") + std::string(e.name);
+            }
+            return names;
+        } else {
+            return "enumeration (int)";
+        }
+    }
     static void Read(E& out, const Value& v, ReadContext& c) {
         if constexpr (detail::NamedEnum<E>) {
             const auto entries = EnumEntries(E{});
@@ -274,7 +302,10 @@ template <class M, size_t N> struct FieldTraits<std::array<M, N>> {
 };
 
 template <class T> struct FieldTraits<Ref<T>> {
-    static std::string Name() { return "reference"; }
+    static std::string Name() {
+        const std::string wanted = WantedName();
+        return wanted == "GameObject" ? "object reference" : "reference to " + wanted;
+    }
     static void Read(Ref<T>& out, const Value& v, ReadContext& c) {
         out.Reset();
         if (v.IsNull() || (v.IsString() && v.AsString().empty())) {
@@ -341,6 +372,82 @@ template <class T> struct FieldTraits<T, std::enable_if_t<detail::Described<T> &
     }
 };
 
+// ---- how a value reads in the components reference ----------------------------------------
+
+namespace detail {
+std::string NumberText(double v);
+std::string QuatText(const Quat& q);
+std::string TypeNameOf(const char* mangled);
+template <class> inline constexpr bool kIsVector = false;
+template <class M> inline constexpr bool kIsVector<std::vector<M>> = true;
+template <class> inline constexpr bool kIsArray = false;
+template <class M, size_t N> inline constexpr bool kIsArray<std::array<M, N>> = true;
+
+template <class M> std::string ValueText(const M& v);
+
+template <class L> std::string ListText(const L& items) {
+    std::string text = "[";
+    for (const auto& item : items) {
+        text += (text.size() > 1 ? ", " : "") + ValueText(item);
+    }
+    return text + "]";
+}
+
+template <class M> std::string ValueText(const M& v) {
+    if constexpr (std::is_same_v<M, bool>) {
+        return v ? "true" : "false";
+    } else if constexpr (std::is_same_v<M, int>) {
+        return std::to_string(v);
+    } else if constexpr (std::is_floating_point_v<M>) {
+        return NumberText(static_cast<double>(v));
+    } else if constexpr (std::is_same_v<M, std::string>) {
+        return "\"" + v + "\"";
+    } else if constexpr (std::is_same_v<M, Vec2> || std::is_same_v<M, Vec3> ||
+                         std::is_same_v<M, Vec4>) {
+        std::string text = "[";
+        for (int i = 0; i < M::length(); ++i) {
+            text += (i ? ", " : "") + NumberText(static_cast<double>(v[i]));
+        }
+        return text + "]";
+    } else if constexpr (std::is_same_v<M, Quat>) {
+        return QuatText(v);
+    } else if constexpr (std::is_enum_v<M>) {
+        if constexpr (NamedEnum<M>) {
+            for (const EnumEntry& e : EnumEntries(M{})) {
+                if (e.value == static_cast<int>(v)) {
+                    return e.name;
+                }
+            }
+        }
+        return std::to_string(static_cast<int>(v));
+    } else if constexpr (kIsVector<M> || kIsArray<M>) {
+        return ListText(v);
+    } else if constexpr (requires { v.Id(); }) {
+        return v ? "set" : "none"; // an object reference
+    } else if constexpr (requires { v.bindings; }) {
+        return v.bindings.empty() ? "none" : std::to_string(v.bindings.size()) + " bindings";
+    } else if constexpr (requires { v.get()->path; }) {
+        return v ? "\"" + v.get()->path + "\"" : "none"; // an asset
+    } else if constexpr (requires { v.keys(); }) {
+        return v.keys().empty() ? "none" : std::to_string(v.keys().size()) + " keys";
+    } else if constexpr (Described<M>) {
+        return "see below";
+    } else {
+        return "";
+    }
+}
+
+template <class M> RecordInfo RecordOf() {
+    if constexpr (kIsVector<M> || kIsArray<M>) {
+        return RecordOf<typename M::value_type>();
+    } else if constexpr (Described<M> && !std::is_base_of_v<Component, M>) {
+        return {TypeNameOf(typeid(M).name()), &SchemaOf<M>(), std::make_shared<const M>()};
+    } else {
+        return {};
+    }
+}
+} // namespace detail
+
 // ---- the builder ------------------------------------------------------------------------------
 
 namespace detail {
@@ -358,6 +465,10 @@ public:
         FieldTraits<M>::Remap(target, context);
     }
     std::string TypeName() const override { return FieldTraits<M>::Name(); }
+    std::string ValueText(const void* object) const override {
+        return detail::ValueText(Of(object));
+    }
+    RecordInfo Record() const override { return detail::RecordOf<M>(); }
     const M& Of(const void* object) const { return static_cast<const T*>(object)->*_member; }
 
 private:
@@ -410,17 +521,18 @@ public:
 
     /// The value must be at least `lowest`.
     FieldBuilder& Min(M lowest) {
-        return Check([lowest](const M& v) { return v >= lowest; }, "at least", lowest);
+        return Check([lowest](const M& v) { return v >= lowest; }, "at least", lowest, "≥ ");
     }
     /// The value must be greater than `bound`.
     FieldBuilder& Above(M bound) {
-        return Check([bound](const M& v) { return v > bound; }, "greater than", bound);
+        return Check([bound](const M& v) { return v > bound; }, "greater than", bound, "> ");
     }
     FieldBuilder& Max(M highest) {
-        return Check([highest](const M& v) { return v <= highest; }, "at most", highest);
+        return Check([highest](const M& v) { return v <= highest; }, "at most", highest, "≤ ");
     }
     /// A list, text or reference that must not be empty.
     FieldBuilder& NotEmpty() {
+        AddRange("must be set");
         detail::Field<T, M>* field = &_field;
         _field.checks.push_back([field](const void* object) -> std::string {
             const M& v = field->Of(object);
@@ -433,10 +545,21 @@ public:
         return *this;
     }
 
+    /// What the field does, in one line: the components reference prints it beside the field.
+    FieldBuilder& Doc(const char* text) {
+        _field.doc = text;
+        return *this;
+    }
+
 private:
-    template <class P> FieldBuilder& Check(P predicate, const char* relation, M bound) {
+    void AddRange(const std::string& text) {
+        _field.range += (_field.range.empty() ? "" : ", ") + text;
+    }
+    template <class P>
+    FieldBuilder& Check(P predicate, const char* relation, M bound, const char* symbol) {
         detail::Field<T, M>* field = &_field;
         const std::string bound_text = detail::ForMessage(bound);
+        AddRange(symbol + bound_text);
         _field.checks.push_back([field, predicate, relation, bound_text](const void* object) {
             const M& v = field->Of(object);
             return predicate(v) ? std::string()

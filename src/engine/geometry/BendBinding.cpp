@@ -25,7 +25,8 @@ bool SamePlacement(const Mat4& a, const Mat4& b) {
 } // namespace
 
 void BendBinding::Describe(Schema<BendBinding>& s) {
-    s.Field("deformer", &BendBinding::_deformer);
+    s.Field("deformer", &BendBinding::_deformer)
+        .Doc("Bend deformer whose bend this object's mesh follows");
 }
 
 void BendBinding::Attach(BendDeformer* deformer) {

@@ -121,12 +121,20 @@ std::span<const EnumEntry> EnumEntries(BendLimitMode) {
 }
 
 void BendDeformer::Describe(Schema<BendDeformer>& s) {
-    s.Field("angle", &BendDeformer::_angle);
-    s.Field("factor", &BendDeformer::_factor).Min(0.0f).Max(1.0f);
-    s.Field("axis", &BendDeformer::_axis);
-    s.Field("bottomLimit", &BendDeformer::_bottomLimit);
-    s.Field("topLimit", &BendDeformer::_topLimit);
-    s.Field("limitMode", &BendDeformer::_limitMode);
+    s.Field("angle", &BendDeformer::_angle)
+        .Doc("Bend in degrees at factor 1, spread over the limited span");
+    s.Field("factor", &BendDeformer::_factor)
+        .Min(0.0f)
+        .Max(1.0f)
+        .Doc("Share of the angle applied, 0 straight to 1 fully bent");
+    s.Field("axis", &BendDeformer::_axis).Doc("Axis along which the mesh bends");
+    s.Field("bottomLimit", &BendDeformer::_bottomLimit)
+        .Doc("Start of the bent span along the axis, in the deformer's units");
+    s.Field("topLimit", &BendDeformer::_topLimit)
+        .Doc("End of the bent span along the axis, in the deformer's units (never below "
+             "bottomLimit)");
+    s.Field("limitMode", &BendDeformer::_limitMode)
+        .Doc("limited: only the span between the limits bends; otherwise the whole mesh");
     s.Rule([](const BendDeformer& d) {
         return d._bottomLimit <= d._topLimit
                    ? std::string()

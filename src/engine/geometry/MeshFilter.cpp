@@ -5,7 +5,9 @@
 namespace engine {
 
 void MeshFilter::Describe(Schema<MeshFilter>& s) {
-    s.Field("mesh", &MeshFilter::_mesh);
+    s.Field("mesh", &MeshFilter::_mesh)
+        .Doc("The mesh, described inline ({\"primitive\": \"box\", ...}; see "
+             "src/engine/geometry/README.md)");
 }
 
 void MeshFilter::SetMesh(Mesh mesh) {

@@ -5,9 +5,14 @@
 namespace engine {
 
 void PaintSphere::Describe(Schema<PaintSphere>& s) {
-    s.Field("radius", &PaintSphere::radius).Above(0.0f);
-    s.Field("color", &PaintSphere::color);
-    s.Field("hardness", &PaintSphere::hardness).Min(0.0f).Max(1.0f);
+    s.Field("radius", &PaintSphere::radius).Above(0.0f).Doc("Reach of the brush, in world units");
+    s.Field("color", &PaintSphere::color)
+        .Doc("Colour it paints onto paintable textures within its radius");
+    s.Field("hardness", &PaintSphere::hardness)
+        .Min(0.0f)
+        .Max(1.0f)
+        .Doc("Share of the radius painted at full strength; beyond it the paint fades out (1: a "
+             "hard edge)");
 }
 
 void PaintSphere::OnActivate() {

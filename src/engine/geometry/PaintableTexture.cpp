@@ -65,9 +65,16 @@ PaintTexturePool* Pool() {
 } // namespace
 
 void PaintableTexture::Describe(Schema<PaintableTexture>& s) {
-    s.Field("width", &PaintableTexture::_width).Min(1).Max(4096);
-    s.Field("height", &PaintableTexture::_height).Min(1).Max(4096);
-    s.Field("fillColor", &PaintableTexture::_fillColor);
+    s.Field("width", &PaintableTexture::_width)
+        .Min(1)
+        .Max(4096)
+        .Doc("Texels across the paintable texture");
+    s.Field("height", &PaintableTexture::_height)
+        .Min(1)
+        .Max(4096)
+        .Doc("Texels down the paintable texture");
+    s.Field("fillColor", &PaintableTexture::_fillColor)
+        .Doc("Colour the texture starts with and returns to when cleared");
 }
 
 Texture* PaintableTexture::texture() {

@@ -53,7 +53,8 @@ std::vector<Material*> PartMaterials(std::vector<Material*> materials, size_t sl
 } // namespace
 
 void Sliceable::Describe(Schema<Sliceable>& s) {
-    s.Field("cutFaceMaterial", &Sliceable::_cutFaceMaterial);
+    s.Field("cutFaceMaterial", &Sliceable::_cutFaceMaterial)
+        .Doc("Material given to the faces a cut opens; empty: the mesh's own");
 }
 
 void Sliceable::OnCopiedFrom(const Component& source) {

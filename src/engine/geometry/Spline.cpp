@@ -13,10 +13,14 @@ std::span<const EnumEntry> EnumEntries(SplineMode) {
 }
 
 void Spline::Describe(Schema<Spline>& s) {
-    s.Field("points", &Spline::_points);
-    s.Field("mode", &Spline::_mode);
-    s.Field("closed", &Spline::_closed);
-    s.Field("samplesPerSegment", &Spline::_samplesPerSegment).Min(1).Max(1024);
+    s.Field("points", &Spline::_points).Doc("Control points in the path object's local space");
+    s.Field("mode", &Spline::_mode)
+        .Doc("CatmullRom passes through every point; Bezier uses them as handles");
+    s.Field("closed", &Spline::_closed).Doc("The last point joins the first");
+    s.Field("samplesPerSegment", &Spline::_samplesPerSegment)
+        .Min(1)
+        .Max(1024)
+        .Doc("Samples per segment for measuring length; more is smoother and slower");
     s.Method("Rebuild", &Spline::Rebuild);
 }
 

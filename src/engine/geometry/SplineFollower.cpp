@@ -5,12 +5,16 @@
 namespace engine {
 
 void SplineFollower::Describe(Schema<SplineFollower>& s) {
-    s.Field("spline", &SplineFollower::spline);
-    s.Field("speed", &SplineFollower::speed);
-    s.Field("follow", &SplineFollower::follow);
-    s.Field("orient", &SplineFollower::orient);
-    s.Field("position", &SplineFollower::_position).Min(0.0).Max(1.0);
-    s.Field("onEndReached", &SplineFollower::onEndReached);
+    s.Field("spline", &SplineFollower::spline).Doc("Path it moves along");
+    s.Field("speed", &SplineFollower::speed).Doc("Path units per second of game time");
+    s.Field("follow", &SplineFollower::follow).Doc("Moves while true; the game switches it");
+    s.Field("orient", &SplineFollower::orient).Doc("Turns the object to face along the path");
+    s.Field("position", &SplineFollower::_position)
+        .Min(0.0)
+        .Max(1.0)
+        .Doc("Start point as a share of the path's length, 0 to 1");
+    s.Field("onEndReached", &SplineFollower::onEndReached)
+        .Doc("Raised once when the object reaches the end of the path");
 }
 
 void SplineFollower::SetPosition(double t) {

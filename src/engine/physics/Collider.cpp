@@ -59,7 +59,7 @@ std::string CheckCenter(const Collider& c) {
 
 void BoxCollider::Describe(Schema<BoxCollider>& s) {
     DescribeCommon(s);
-    s.Field("size", &BoxCollider::size);
+    s.Field("size", &BoxCollider::size).Doc("Box size in the object's local units");
     s.Rule([](const BoxCollider& box) -> std::string {
         for (int axis = 0; axis < 3; ++axis) {
             const float size = box.size[axis];
@@ -79,7 +79,10 @@ Vec3 BoxCollider::WorldExtents(Vec3 lossyScale) const {
 
 void SphereCollider::Describe(Schema<SphereCollider>& s) {
     DescribeCommon(s);
-    s.Field("radius", &SphereCollider::radius).Min(kMinSize).Max(kMaxSize);
+    s.Field("radius", &SphereCollider::radius)
+        .Min(kMinSize)
+        .Max(kMaxSize)
+        .Doc("Radius in local units; the largest axis of the object's scale scales it");
     s.Rule([](const SphereCollider& sphere) { return CheckCenter(sphere); });
 }
 

@@ -50,9 +50,12 @@ public:
 
 protected:
     template <class T> static void DescribeCommon(Schema<T>& s) {
-        s.Field("center", &Collider::center);
-        s.Field("isTrigger", &Collider::isTrigger);
-        s.Field("material", &Collider::material);
+        s.Field("center", &Collider::center)
+            .Doc("Offset of the shape's centre from the object's origin, local units");
+        s.Field("isTrigger", &Collider::isTrigger)
+            .Doc("Reports overlaps (OnTrigger events) instead of colliding");
+        s.Field("material", &Collider::material)
+            .Doc("Physic material (friction, bounciness); empty: friction 0.6, bounciness 0");
     }
 
 private:

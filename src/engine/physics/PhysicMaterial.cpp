@@ -5,8 +5,13 @@
 namespace engine {
 
 void PhysicMaterial::Describe(Schema<PhysicMaterial>& s) {
-    s.Field("friction", &PhysicMaterial::friction).Min(0.0f);
-    s.Field("bounciness", &PhysicMaterial::bounciness).Min(0.0f).Max(1.0f);
+    s.Field("friction", &PhysicMaterial::friction)
+        .Min(0.0f)
+        .Doc("Friction coefficient: 0 slides freely");
+    s.Field("bounciness", &PhysicMaterial::bounciness)
+        .Min(0.0f)
+        .Max(1.0f)
+        .Doc("Share of the approach speed given back after an impact, 0 to 1");
 }
 
 void RegisterPhysicMaterialKind(AssetLibrary& library) {

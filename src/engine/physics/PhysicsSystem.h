@@ -56,6 +56,12 @@ public:
 
     size_t colliderCount() const;
     size_t bodyCount() const;
+    /// Bodies the simulation moves this step, and bodies it has put to sleep (the overlay).
+    struct BodyActivity {
+        size_t awake = 0;
+        size_t asleep = 0;
+    };
+    BodyActivity bodyActivity() const;
 
     // Called by the components as they become active and inactive.
     void Add(Collider& collider);

@@ -5,21 +5,23 @@
 namespace engine {
 
 void RigidBodyConstraints::Describe(Schema<RigidBodyConstraints>& s) {
-    s.Field("freezePositionX", &RigidBodyConstraints::freezePositionX);
-    s.Field("freezePositionY", &RigidBodyConstraints::freezePositionY);
-    s.Field("freezePositionZ", &RigidBodyConstraints::freezePositionZ);
-    s.Field("freezeRotationX", &RigidBodyConstraints::freezeRotationX);
-    s.Field("freezeRotationY", &RigidBodyConstraints::freezeRotationY);
-    s.Field("freezeRotationZ", &RigidBodyConstraints::freezeRotationZ);
+    s.Field("freezePositionX", &RigidBodyConstraints::freezePositionX).Doc("No movement along x");
+    s.Field("freezePositionY", &RigidBodyConstraints::freezePositionY).Doc("No movement along y");
+    s.Field("freezePositionZ", &RigidBodyConstraints::freezePositionZ).Doc("No movement along z");
+    s.Field("freezeRotationX", &RigidBodyConstraints::freezeRotationX).Doc("No rotation about x");
+    s.Field("freezeRotationY", &RigidBodyConstraints::freezeRotationY).Doc("No rotation about y");
+    s.Field("freezeRotationZ", &RigidBodyConstraints::freezeRotationZ).Doc("No rotation about z");
 }
 
 void RigidBody::Describe(Schema<RigidBody>& s) {
-    s.Field("mass", &RigidBody::mass).Above(0.0f);
-    s.Field("drag", &RigidBody::drag).Min(0.0f);
-    s.Field("angularDrag", &RigidBody::angularDrag).Min(0.0f);
-    s.Field("useGravity", &RigidBody::useGravity);
-    s.Field("isKinematic", &RigidBody::isKinematic);
-    s.Field("constraints", &RigidBody::constraints);
+    s.Field("mass", &RigidBody::mass).Above(0.0f).Doc("Mass in kg");
+    s.Field("drag", &RigidBody::drag).Min(0.0f).Doc("Linear drag per second");
+    s.Field("angularDrag", &RigidBody::angularDrag).Min(0.0f).Doc("Angular drag per second");
+    s.Field("useGravity", &RigidBody::useGravity).Doc("Gravity pulls the body");
+    s.Field("isKinematic", &RigidBody::isKinematic)
+        .Doc("Moved by the game only; pushes others but is not pushed");
+    s.Field("constraints", &RigidBody::constraints)
+        .Doc("Axes along or about which the body may not move");
 }
 
 void RigidBody::Push::Add(Vec3 v, ForceMode mode) {

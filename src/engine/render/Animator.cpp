@@ -46,10 +46,13 @@ std::string CheckProperty(std::string_view p) {
 } // namespace
 
 void AnimationTrack::Describe(Schema<AnimationTrack>& s) {
-    s.Field("target", &AnimationTrack::target);
-    s.Field("property", &AnimationTrack::property);
-    s.Field("keys", &AnimationTrack::keys).NotEmpty();
-    s.Field("interpolation", &AnimationTrack::interpolation);
+    s.Field("target", &AnimationTrack::target)
+        .Doc("Path of the animated object below the animator's object; empty: the object itself");
+    s.Field("property", &AnimationTrack::property)
+        .Doc("What the keys drive: position.x/y/z, rotation.x/y/z, scale, scale.x/y/z, active or "
+             "material.NAME");
+    s.Field("keys", &AnimationTrack::keys).NotEmpty().Doc("Keys [seconds, value], in time order");
+    s.Field("interpolation", &AnimationTrack::interpolation).Doc("How values go from key to key");
     s.Rule([](const AnimationTrack& t) { return CheckProperty(t.property); });
     s.Rule([](const AnimationTrack& t) -> std::string {
         for (size_t i = 1; i < t.keys.size(); ++i) {
@@ -102,11 +105,16 @@ float AnimationTrack::Evaluate(float seconds) const {
 }
 
 void AnimatorState::Describe(Schema<AnimatorState>& s) {
-    s.Field("name", &AnimatorState::name).NotEmpty();
-    s.Field("loop", &AnimatorState::loop);
-    s.Field("next", &AnimatorState::next);
-    s.Field("speed", &AnimatorState::speed).Min(0.0f);
-    s.Field("tracks", &AnimatorState::tracks);
+    s.Field("name", &AnimatorState::name)
+        .NotEmpty()
+        .Doc("Name that transitions and defaultState use");
+    s.Field("loop", &AnimatorState::loop).Doc("Starts again at its end instead of stopping");
+    s.Field("next", &AnimatorState::next)
+        .Doc("State entered when this one ends without looping; empty: stays at the end");
+    s.Field("speed", &AnimatorState::speed)
+        .Min(0.0f)
+        .Doc("Playback speed of this state, times the animator's");
+    s.Field("tracks", &AnimatorState::tracks).Doc("The animated values of this state");
 }
 
 float AnimatorState::length() const {
@@ -118,16 +126,21 @@ float AnimatorState::length() const {
 }
 
 void AnimatorTransition::Describe(Schema<AnimatorTransition>& s) {
-    s.Field("from", &AnimatorTransition::from);
-    s.Field("trigger", &AnimatorTransition::trigger).NotEmpty();
-    s.Field("to", &AnimatorTransition::to).NotEmpty();
+    s.Field("from", &AnimatorTransition::from).Doc("State it leaves, or \"*\" for any state");
+    s.Field("trigger", &AnimatorTransition::trigger)
+        .NotEmpty()
+        .Doc("Trigger name (SetTrigger) that takes it");
+    s.Field("to", &AnimatorTransition::to).NotEmpty().Doc("State it enters, from its start");
 }
 
 void Animator::Describe(Schema<Animator>& s) {
-    s.Field("states", &Animator::states);
-    s.Field("transitions", &Animator::transitions);
-    s.Field("defaultState", &Animator::defaultState);
-    s.Field("speed", &Animator::speed).Min(0.0f);
+    s.Field("states", &Animator::states)
+        .Doc("The states the animator can be in, each a set of tracks");
+    s.Field("transitions", &Animator::transitions)
+        .Doc("Which trigger leads from which state to which");
+    s.Field("defaultState", &Animator::defaultState)
+        .Doc("State played at start; empty: the first state");
+    s.Field("speed", &Animator::speed).Min(0.0f).Doc("Playback speed: 1 normal, 0 holds the pose");
     s.Rule([](const Animator& a) -> std::string {
         auto known = [&](const std::string& name) { return a.FindState(name) >= 0; };
         if (!a.defaultState.empty() && !known(a.defaultState)) {

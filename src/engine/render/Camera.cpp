@@ -14,11 +14,13 @@ std::vector<Ref<Camera>>& ActiveCameras() {
 } // namespace
 
 void Camera::Describe(Schema<Camera>& s) {
-    s.Field("fieldOfView", &Camera::fieldOfView).Above(0.0f);
-    s.Field("nearClip", &Camera::nearClip).Above(0.0f);
-    s.Field("farClip", &Camera::farClip).Above(0.0f);
-    s.Field("backgroundColor", &Camera::backgroundColor);
-    s.Field("depth", &Camera::depth);
+    s.Field("fieldOfView", &Camera::fieldOfView).Above(0.0f).Doc("Vertical field of view, degrees");
+    s.Field("nearClip", &Camera::nearClip).Above(0.0f).Doc("Nearest distance drawn");
+    s.Field("farClip", &Camera::farClip).Above(0.0f).Doc("Farthest distance drawn");
+    s.Field("backgroundColor", &Camera::backgroundColor)
+        .Doc("Colour behind everything when there is no skybox");
+    s.Field("depth", &Camera::depth)
+        .Doc("Not read: only the main camera draws (the one tagged MainCamera, else the first)");
 }
 
 void Camera::OnActivate() { ActiveCameras().push_back(Ref<Camera>(this)); }

@@ -12,8 +12,11 @@ std::vector<Light*>& ActiveLights() {
 } // namespace
 
 void Light::Describe(Schema<Light>& s) {
-    s.Field("color", &Light::color);
-    s.Field("intensity", &Light::intensity).Min(0.0f);
+    s.Field("color", &Light::color)
+        .Doc("Colour of the directional light; it shines along the object's +z");
+    s.Field("intensity", &Light::intensity)
+        .Min(0.0f)
+        .Doc("Strength of the light, times its colour");
 }
 
 Light* Light::Main() {

@@ -64,8 +64,8 @@ Vec3 ConeDirection(Random& random, float degrees) {
 } // namespace
 
 void ParticleBurst::Describe(Schema<ParticleBurst>& s) {
-    s.Field("time", &ParticleBurst::time).Min(0.0f);
-    s.Field("count", &ParticleBurst::count).Min(0);
+    s.Field("time", &ParticleBurst::time).Min(0.0f).Doc("Seconds into the cycle");
+    s.Field("count", &ParticleBurst::count).Min(0).Doc("Particles emitted at once");
 }
 
 ParticleParams PresetParams(ParticlePreset preset) {
@@ -120,28 +120,51 @@ ParticleParams PresetParams(ParticlePreset preset) {
 }
 
 void ParticleSystem::Describe(Schema<ParticleSystem>& s) {
-    s.Field("preset", &ParticleSystem::preset);
-    s.Field("duration", &ParticleSystem::duration).Above(0.0f);
-    s.Field("looping", &ParticleSystem::looping);
-    s.Field("playOnAwake", &ParticleSystem::playOnAwake);
-    s.Field("maxParticles", &ParticleSystem::maxParticles).Min(1).Max(100000);
-    s.Field("startLifetime", &ParticleSystem::startLifetime);
-    s.Field("startSpeed", &ParticleSystem::startSpeed);
-    s.Field("startSize", &ParticleSystem::startSize);
-    s.Field("startRotation", &ParticleSystem::startRotation);
-    s.Field("angularVelocity", &ParticleSystem::angularVelocity);
-    s.Field("startColors", &ParticleSystem::startColors);
-    s.Field("colorOverLifetime", &ParticleSystem::colorOverLifetime);
-    s.Field("sizeOverLifetime", &ParticleSystem::sizeOverLifetime);
-    s.Field("gravityModifier", &ParticleSystem::gravityModifier);
-    s.Field("drag", &ParticleSystem::drag).Min(0.0f);
-    s.Field("rateOverTime", &ParticleSystem::rateOverTime).Min(0.0f);
-    s.Field("bursts", &ParticleSystem::bursts);
-    s.Field("shape", &ParticleSystem::shape);
-    s.Field("radius", &ParticleSystem::radius).Min(0.0f);
-    s.Field("coneAngle", &ParticleSystem::coneAngle).Min(0.0f).Max(180.0f);
-    s.Field("boxSize", &ParticleSystem::boxSize);
-    s.Field("look", &ParticleSystem::look);
+    s.Field("preset", &ParticleSystem::preset)
+        .Doc("Fills the fields left at their defaults from a ready-made effect");
+    s.Field("duration", &ParticleSystem::duration).Above(0.0f).Doc("Seconds of one emission cycle");
+    s.Field("looping", &ParticleSystem::looping).Doc("Starts a new cycle at the end of each");
+    s.Field("playOnAwake", &ParticleSystem::playOnAwake)
+        .Doc("Starts playing when the object is created or enabled");
+    s.Field("maxParticles", &ParticleSystem::maxParticles)
+        .Min(1)
+        .Max(100000)
+        .Doc("Most particles alive at once");
+    s.Field("startLifetime", &ParticleSystem::startLifetime)
+        .Doc("Seconds a particle lives, [min, max]");
+    s.Field("startSpeed", &ParticleSystem::startSpeed).Doc("Units per second at birth, [min, max]");
+    s.Field("startSize", &ParticleSystem::startSize).Doc("Size at birth in units, [min, max]");
+    s.Field("startRotation", &ParticleSystem::startRotation)
+        .Doc("Rotation at birth in degrees, [min, max]");
+    s.Field("angularVelocity", &ParticleSystem::angularVelocity)
+        .Doc("Spin in degrees per second, [min, max]");
+    s.Field("startColors", &ParticleSystem::startColors)
+        .Doc("One is picked at random for each particle; empty: white");
+    s.Field("colorOverLifetime", &ParticleSystem::colorOverLifetime)
+        .Doc("Colours spread evenly over a particle's life, multiplying its own; empty: no change");
+    s.Field("sizeOverLifetime", &ParticleSystem::sizeOverLifetime)
+        .Doc(
+            "Factors spread evenly over a particle's life, multiplying its size; empty: no change");
+    s.Field("gravityModifier", &ParticleSystem::gravityModifier)
+        .Doc("Gravity on the particles: 1 is 9.81 units/s² downwards");
+    s.Field("drag", &ParticleSystem::drag)
+        .Min(0.0f)
+        .Doc("Slowing per second: speed falls as e^(-drag × seconds)");
+    s.Field("rateOverTime", &ParticleSystem::rateOverTime)
+        .Min(0.0f)
+        .Doc("Particles emitted per second");
+    s.Field("bursts", &ParticleSystem::bursts).Doc("Extra particles at set moments of each cycle");
+    s.Field("shape", &ParticleSystem::shape).Doc("Where particles start and which way they fly");
+    s.Field("radius", &ParticleSystem::radius)
+        .Min(0.0f)
+        .Doc("Radius of the sphere or cone emitter");
+    s.Field("coneAngle", &ParticleSystem::coneAngle)
+        .Min(0.0f)
+        .Max(180.0f)
+        .Doc("Spread of the cone emitter, degrees off the object's +z");
+    s.Field("boxSize", &ParticleSystem::boxSize).Doc("Size of the box emitter");
+    s.Field("look", &ParticleSystem::look)
+        .Doc("How a particle is drawn: a soft disc or a tumbling square");
     s.Rule([](const ParticleSystem& p) -> std::string {
         return p.startLifetime.x > 0 && p.startLifetime.y > 0 ? ""
                                                               : "startLifetime: must be above 0";

@@ -136,7 +136,8 @@ void Renderer::OnCopiedFrom(const Component& source) {
 }
 
 void MeshRenderer::Describe(Schema<MeshRenderer>& s) {
-    s.Field("materials", &MeshRenderer::_designerMaterials);
+    s.Field("materials", &MeshRenderer::_designerMaterials)
+        .Doc("One material per sub-mesh of the object's mesh");
 }
 
 const Mesh* MeshRenderer::mesh() const {

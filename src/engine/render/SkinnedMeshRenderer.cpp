@@ -7,9 +7,11 @@
 namespace engine {
 
 void SkinnedMeshRenderer::Describe(Schema<SkinnedMeshRenderer>& s) {
-    s.Field("mesh", &SkinnedMeshRenderer::_mesh);
-    s.Field("materials", &SkinnedMeshRenderer::_designerMaterials);
-    s.Field("blendShapeWeights", &SkinnedMeshRenderer::_weights);
+    s.Field("mesh", &SkinnedMeshRenderer::_mesh)
+        .Doc("The mesh with its blend shapes, described inline");
+    s.Field("materials", &SkinnedMeshRenderer::_designerMaterials).Doc("One material per sub-mesh");
+    s.Field("blendShapeWeights", &SkinnedMeshRenderer::_weights)
+        .Doc("Weight of each blend shape, 0 to 100");
 }
 
 void SkinnedMeshRenderer::SetSharedMesh(Mesh mesh) {

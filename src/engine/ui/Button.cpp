@@ -8,9 +8,13 @@
 namespace engine {
 
 void Button::Describe(Schema<Button>& s) {
-    s.Field("interactable", &Button::interactable);
-    s.Field("onClick", &Button::onClick);
-    s.Field("pressedScale", &Button::pressedScale).Above(0.0f);
+    s.Field("interactable", &Button::interactable)
+        .Doc("Clicks; one that is not still stops presses but never clicks");
+    s.Field("onClick", &Button::onClick)
+        .Doc("Bindings called when a press is released over the button");
+    s.Field("pressedScale", &Button::pressedScale)
+        .Above(0.0f)
+        .Doc("Drawn scale while held, about the pivot");
 }
 
 bool Button::IsInteractable() const {

@@ -21,9 +21,14 @@ Vec2 ScreenSize() {
 } // namespace
 
 void Canvas::Describe(Schema<Canvas>& s) {
-    s.Field("referenceResolution", &Canvas::referenceResolution);
-    s.Field("match", &Canvas::match).Min(0.0f).Max(1.0f);
-    s.Field("sortingOrder", &Canvas::sortingOrder);
+    s.Field("referenceResolution", &Canvas::referenceResolution)
+        .Doc("Screen size the layout is made for (1080 × 1920)");
+    s.Field("match", &Canvas::match)
+        .Min(0.0f)
+        .Max(1.0f)
+        .Doc("0 scales with the screen's width, 1 with its height, between blends");
+    s.Field("sortingOrder", &Canvas::sortingOrder)
+        .Doc("Canvases draw in this order, higher on top");
     s.Rule([](const Canvas& c) {
         return c.referenceResolution.x > 0 && c.referenceResolution.y > 0
                    ? std::string()

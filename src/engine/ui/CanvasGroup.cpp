@@ -3,9 +3,12 @@
 namespace engine {
 
 void CanvasGroup::Describe(Schema<CanvasGroup>& s) {
-    s.Field("alpha", &CanvasGroup::alpha).Min(0.0f).Max(1.0f);
-    s.Field("interactable", &CanvasGroup::interactable);
-    s.Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
+    s.Field("alpha", &CanvasGroup::alpha)
+        .Min(0.0f)
+        .Max(1.0f)
+        .Doc("Opacity of everything below it, 0 to 1");
+    s.Field("interactable", &CanvasGroup::interactable).Doc("Buttons below it react");
+    s.Field("blocksRaycasts", &CanvasGroup::blocksRaycasts).Doc("Elements below it catch presses");
 }
 
 float GroupAlphaOf(const SceneObject& object) {

@@ -34,8 +34,10 @@ public:
     template <class T> static void Describe(Schema<T>& s) { DescribeGraphic(s); }
     /// The fields every graphic has, for subclasses' own Describe.
     template <class T> static void DescribeGraphic(Schema<T>& s) {
-        s.Field("color", &Graphic::color);
-        s.Field("raycastTarget", &Graphic::raycastTarget);
+        s.Field("color", &Graphic::color).Doc("Colour (times the sprite or glyphs)");
+        s.Field("raycastTarget", &Graphic::raycastTarget)
+            .Doc("Catches presses over its rectangle (they go to the nearest listener at or above "
+                 "it)");
     }
 
     /// Adds this graphic's quads. The default draws its rectangle in its colour.

@@ -118,14 +118,26 @@ std::span<const EnumEntry> EnumEntries(FillMethod) {
 
 void Image::Describe(Schema<Image>& s) {
     DescribeGraphic(s);
-    s.Field("sprite", &Image::sprite);
-    s.Field("imageType", &Image::type); // "type" names the component in content
-    s.Field("fillMethod", &Image::fillMethod);
-    s.Field("fillOrigin", &Image::fillOrigin).Min(0).Max(3);
-    s.Field("fillAmount", &Image::fillAmount).Min(0.0f).Max(1.0f);
-    s.Field("fillClockwise", &Image::fillClockwise);
-    s.Field("preserveAspect", &Image::preserveAspect);
-    s.Field("pixelsPerUnit", &Image::pixelsPerUnit).Above(0.0f);
+    s.Field("sprite", &Image::sprite).Doc("Sprite drawn; empty: a plain rectangle in the colour");
+    s.Field("imageType", &Image::type)
+        .Doc(
+            "Simple stretches the sprite, Sliced keeps its borders, Filled shows a share of it"); // "type" names the component in content
+    s.Field("fillMethod", &Image::fillMethod).Doc("Which way a filled image fills");
+    s.Field("fillOrigin", &Image::fillOrigin)
+        .Min(0)
+        .Max(3)
+        .Doc("Where filling starts: horizontal 0 left, 1 right; vertical 0 bottom, 1 top; radial 0 "
+             "bottom, 1 right, 2 top, 3 left");
+    s.Field("fillAmount", &Image::fillAmount)
+        .Min(0.0f)
+        .Max(1.0f)
+        .Doc("Share shown of a filled image, 0 to 1");
+    s.Field("fillClockwise", &Image::fillClockwise).Doc("A radial fill runs clockwise");
+    s.Field("preserveAspect", &Image::preserveAspect)
+        .Doc("Fits the sprite inside the rectangle keeping its shape");
+    s.Field("pixelsPerUnit", &Image::pixelsPerUnit)
+        .Above(0.0f)
+        .Doc("Sliced images: sprite pixels per reference pixel of border");
 }
 
 UiRect Image::DrawnRect(const UiRect& rect, Vec2 pivot) const {

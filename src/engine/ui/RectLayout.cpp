@@ -23,11 +23,17 @@ void ApplyChain(SceneObject& object) {
 } // namespace
 
 void RectLayout::Describe(Schema<RectLayout>& s) {
-    s.Field("anchorMin", &RectLayout::anchorMin);
-    s.Field("anchorMax", &RectLayout::anchorMax);
-    s.Field("pivot", &RectLayout::pivot);
-    s.Field("anchoredPosition", &RectLayout::_anchoredPosition);
-    s.Field("sizeDelta", &RectLayout::sizeDelta);
+    s.Field("anchorMin", &RectLayout::anchorMin)
+        .Doc("Lower-left anchor as a share of the parent's rectangle");
+    s.Field("anchorMax", &RectLayout::anchorMax)
+        .Doc("Upper-right anchor as a share of the parent's rectangle");
+    s.Field("pivot", &RectLayout::pivot)
+        .Doc("Point of the rectangle (0 to 1) that anchoredPosition places and scale and rotation "
+             "turn about");
+    s.Field("anchoredPosition", &RectLayout::_anchoredPosition)
+        .Doc("Pivot's offset from the anchors, reference pixels");
+    s.Field("sizeDelta", &RectLayout::sizeDelta)
+        .Doc("The rectangle's size minus the anchors' span of the parent, reference pixels");
 }
 
 UiRect RectLayout::parentRect() const {

@@ -9,16 +9,22 @@ namespace engine {
 
 void Text::Describe(Schema<Text>& s) {
     DescribeGraphic(s);
-    s.Field("text", &Text::_text);
-    s.Field("fontSize", &Text::fontSize).Min(0.0f);
-    s.Field("alignment", &Text::alignment);
-    s.Field("wrap", &Text::wrap);
-    s.Field("shrinkToFit", &Text::shrinkToFit);
-    s.Field("minFontSize", &Text::minFontSize).Above(0.0f);
-    s.Field("maxFontSize", &Text::maxFontSize).Above(0.0f);
-    s.Field("lineSpacing", &Text::lineSpacing).Above(0.0f);
-    s.Field("outline", &Text::outline);
-    s.Field("font", &Text::font);
+    s.Field("text", &Text::_text).Doc("The string shown; \\n breaks a line");
+    s.Field("fontSize", &Text::fontSize)
+        .Min(0.0f)
+        .Doc("Height of an em in reference pixels (ignored while shrinking to fit)");
+    s.Field("alignment", &Text::alignment).Doc("Where the text sits in its rectangle");
+    s.Field("wrap", &Text::wrap).Doc("Breaks lines at spaces to fit the rectangle's width");
+    s.Field("shrinkToFit", &Text::shrinkToFit)
+        .Doc("Picks the largest size from minFontSize to maxFontSize at which the text fits");
+    s.Field("minFontSize", &Text::minFontSize).Above(0.0f).Doc("Smallest size shrinking may pick");
+    s.Field("maxFontSize", &Text::maxFontSize).Above(0.0f).Doc("Largest size shrinking may pick");
+    s.Field("lineSpacing", &Text::lineSpacing)
+        .Above(0.0f)
+        .Doc("Distance between lines as a multiple of the font's line height");
+    s.Field("outline", &Text::outline)
+        .Doc("Draws a soft dark outline so it reads over any background");
+    s.Field("font", &Text::font).Doc("Font asset; empty: fonts/default");
     s.Rule([](const Text& t) {
         return t.minFontSize <= t.maxFontSize
                    ? std::string()

@@ -17,11 +17,12 @@ std::vector<Ref<WorldText>>& ActiveTexts() {
 } // namespace
 
 void WorldText::Describe(Schema<WorldText>& s) {
-    s.Field("text", &WorldText::_text);
-    s.Field("fontSize", &WorldText::fontSize).Min(0.0f);
-    s.Field("color", &WorldText::color);
-    s.Field("alignment", &WorldText::alignment);
-    s.Field("font", &WorldText::font);
+    s.Field("text", &WorldText::_text).Doc("The string shown in the 3D scene");
+    s.Field("fontSize", &WorldText::fontSize).Min(0.0f).Doc("Height of an em in world units");
+    s.Field("color", &WorldText::color).Doc("Colour of the glyphs");
+    s.Field("alignment", &WorldText::alignment)
+        .Doc("Where the text sits about the object's origin");
+    s.Field("font", &WorldText::font).Doc("Font asset; empty: fonts/default");
 }
 
 void WorldText::OnCreate() {

@@ -36,9 +36,12 @@ void DisablePainters(const engine::SceneObject& o) {
 } // namespace
 
 void Crusher::Describe(engine::Schema<Crusher>& s) {
-    s.Field("crushAmount", &Crusher::crushAmount);
-    s.Field("minimumCrush", &Crusher::minimumCrush);
-    s.Field("paintSphere", &Crusher::paintSphere);
+    s.Field("crushAmount", &Crusher::crushAmount)
+        .Doc("Growth steps taken so far (set by the game)");
+    s.Field("minimumCrush", &Crusher::minimumCrush)
+        .Doc("Share of the starting height at or below which a press makes the piece vanish");
+    s.Field("paintSphere", &Crusher::paintSphere)
+        .Doc("Brush that paints the piece's colour; the pouring sets its colour");
 }
 
 void Crusher::OnCreate() {

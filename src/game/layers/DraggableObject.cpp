@@ -22,8 +22,11 @@ engine::Vec3 PointerPosition() {
 } // namespace
 
 void DraggableObject::Describe(engine::Schema<DraggableObject>& s) {
-    s.Field("dragPlace", &DraggableObject::dragPlace);
-    s.Field("requiredDistance", &DraggableObject::requiredDistance).Min(0.0f);
+    s.Field("dragPlace", &DraggableObject::dragPlace)
+        .Doc("Place the object must be dragged to; hidden until the shattering ends");
+    s.Field("requiredDistance", &DraggableObject::requiredDistance)
+        .Min(0.0f)
+        .Doc("A drop nearer than this to its place (x and y only) snaps it there");
 }
 
 void DraggableObject::OnStart() {

@@ -91,24 +91,35 @@ const PlayerManager::SubstanceColors* CurrentSubstance(const PlayerManager& pm) 
 } // namespace
 
 void FlagPart::Describe(engine::Schema<FlagPart>& s) {
-    s.Field("targetScale", &FlagPart::targetScale);
-    s.Field("destY", &FlagPart::destY);
-    s.Field("target", &FlagPart::target);
-    s.Field("basePoints", &FlagPart::basePoints);
-    s.Field("pouredPoints", &FlagPart::pouredPoints);
-    s.Field("pressedSubstance", &FlagPart::pressedSubstance);
-    s.Field("initialBaseColor", &FlagPart::initialBaseColor);
-    s.Field("initialAmbientColor", &FlagPart::initialAmbientColor);
-    s.Field("pressedInitialBaseColor", &FlagPart::pressedInitialBaseColor);
-    s.Field("pressedInitialAmbientColor", &FlagPart::pressedInitialAmbientColor);
-    s.Field("pressedFinalAmbientColor", &FlagPart::pressedFinalAmbientColor);
-    s.Field("pm", &FlagPart::pm);
-    s.Field("meshRenderer", &FlagPart::meshRenderer);
-    s.Field("pressedMeshRenderer", &FlagPart::pressedMeshRenderer);
-    s.Field("smr", &FlagPart::smr);
-    s.Field("CrushSound", &FlagPart::CrushSound);
-    s.Field("FallSound", &FlagPart::FallSound);
-    s.Field("isCrushing", &FlagPart::isCrushing);
+    s.Field("targetScale", &FlagPart::targetScale)
+        .Doc("Local scale the layer springs to when it lands (skinned-mesh layer)");
+    s.Field("destY", &FlagPart::destY).Doc("Local height the layer falls to (skinned-mesh layer)");
+    s.Field("target", &FlagPart::target).Doc("Designer note; not read");
+    s.Field("basePoints", &FlagPart::basePoints).Doc("Designer note; not read");
+    s.Field("pouredPoints", &FlagPart::pouredPoints).Doc("Designer note; not read");
+    s.Field("pressedSubstance", &FlagPart::pressedSubstance)
+        .Doc("Pressed-flat body that replaces a plain-mesh layer when pressed; not a child of the "
+             "layer");
+    s.Field("initialBaseColor", &FlagPart::initialBaseColor)
+        .Doc("Designer note; the colours come from the level controller's substances");
+    s.Field("initialAmbientColor", &FlagPart::initialAmbientColor)
+        .Doc("Designer note; the colours come from the level controller's substances");
+    s.Field("pressedInitialBaseColor", &FlagPart::pressedInitialBaseColor)
+        .Doc("Designer note; the colours come from the level controller's substances");
+    s.Field("pressedInitialAmbientColor", &FlagPart::pressedInitialAmbientColor)
+        .Doc("Designer note; the colours come from the level controller's substances");
+    s.Field("pressedFinalAmbientColor", &FlagPart::pressedFinalAmbientColor)
+        .Doc("Designer note; the colours come from the level controller's substances");
+    s.Field("pm", &FlagPart::pm).Doc("The level controller; found at first run when empty");
+    s.Field("meshRenderer", &FlagPart::meshRenderer)
+        .Doc("The layer's plain mesh renderer; found at first run");
+    s.Field("pressedMeshRenderer", &FlagPart::pressedMeshRenderer)
+        .Doc("Mesh renderer of pressedSubstance");
+    s.Field("smr", &FlagPart::smr)
+        .Doc("The layer's skinned mesh (landed and crushed blend shapes); found when created");
+    s.Field("CrushSound", &FlagPart::CrushSound).Doc("Played while the layer is crushed");
+    s.Field("FallSound", &FlagPart::FallSound).Doc("Played when the layer lands");
+    s.Field("isCrushing", &FlagPart::isCrushing).Doc("Set when a crush begins (set by the game)");
     s.Method("ArrangeColors", &FlagPart::ArrangeColors);
     s.Method("StartFallingOld", &FlagPart::StartFallingOld);
     s.Method("Press", &FlagPart::Press);

@@ -53,8 +53,10 @@ void FaceCentre(engine::Transform& wall, engine::Vec3 centre) {
 } // namespace
 
 void ColliderAligner::Describe(engine::Schema<ColliderAligner>& s) {
-    s.Field("radius", &ColliderAligner::radius);
-    s.Field("segmentSize", &ColliderAligner::segmentSize);
+    s.Field("radius", &ColliderAligner::radius)
+        .Doc("Radius of the vessel's rings of wall boxes, local units");
+    s.Field("segmentSize", &ColliderAligner::segmentSize)
+        .Doc("Width of one wall box; sets how many boxes make a ring");
 }
 
 void ColliderAligner::OnStart() {

@@ -16,18 +16,27 @@ bool VibrationOn() {
 } // namespace
 
 void GlassMesh::Describe(engine::Schema<GlassMesh>& s) {
-    s.Field("scaleFactor", &GlassMesh::scaleFactor);
-    s.Field("scaleAmount", &GlassMesh::scaleAmount);
-    s.Field("maxScale", &GlassMesh::maxScale);
-    s.Field("xScale", &GlassMesh::xScale);
-    s.Field("yScale", &GlassMesh::yScale);
-    s.Field("zScale", &GlassMesh::zScale);
-    s.Field("crushAmount", &GlassMesh::crushAmount);
-    s.Field("_hitSound", &GlassMesh::_hitSound);
-    s.Field("smr", &GlassMesh::smr);
-    s.Field("startY", &GlassMesh::startY);
-    s.Field("paintableTexture", &GlassMesh::paintableTexture);
-    s.Field("_smashSound", &GlassMesh::_smashSound);
+    s.Field("scaleFactor", &GlassMesh::scaleFactor)
+        .Doc("Full size of the filling: the curves' values and the start scale are multiplied by "
+             "it");
+    s.Field("scaleAmount", &GlassMesh::scaleAmount).Doc("Not read");
+    s.Field("maxScale", &GlassMesh::maxScale).Doc("Not read");
+    s.Field("xScale", &GlassMesh::xScale)
+        .Doc("Scale along x against the growth progress (before scaleFactor)");
+    s.Field("yScale", &GlassMesh::yScale).Doc("Scale along y against the growth progress");
+    s.Field("zScale", &GlassMesh::zScale).Doc("Scale along z against the growth progress");
+    s.Field("crushAmount", &GlassMesh::crushAmount)
+        .Doc("Growth steps taken so far (each 0.175 of the progress)");
+    s.Field("_hitSound", &GlassMesh::_hitSound)
+        .Doc("Press sound; at first run it becomes the audio source on the glass presser");
+    s.Field("smr", &GlassMesh::smr)
+        .Doc("The filling's mesh; blend shape 0 is the fill level, 0 to 100");
+    s.Field("startY", &GlassMesh::startY)
+        .Doc("World height of the object when it was created (set by the game)");
+    s.Field("paintableTexture", &GlassMesh::paintableTexture)
+        .Doc("Paintable texture on the object; not read");
+    s.Field("_smashSound", &GlassMesh::_smashSound)
+        .Doc("Crushing sound, heard while the filling grows");
     s.Method("Disappear", &GlassMesh::Disappear);
     s.Method("Fill", &GlassMesh::Fill);
 }

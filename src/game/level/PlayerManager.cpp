@@ -138,93 +138,170 @@ std::string CheckLevel(const PlayerManager& p) {
 } // namespace
 
 void PlayerManager::SubstanceColors::Describe(engine::Schema<SubstanceColors>& s) {
-    s.Field("initialBaseColor", &SubstanceColors::initialBaseColor);
-    s.Field("initialAmbientColor", &SubstanceColors::initialAmbientColor);
-    s.Field("pressedInitialBaseColor", &SubstanceColors::pressedInitialBaseColor);
-    s.Field("pressedInitialAmbientColor", &SubstanceColors::pressedInitialAmbientColor);
-    s.Field("pressedFinalAmbientColor", &SubstanceColors::pressedFinalAmbientColor);
+    s.Field("initialBaseColor", &SubstanceColors::initialBaseColor)
+        .Doc("Base colour of the layer before pressing");
+    s.Field("initialAmbientColor", &SubstanceColors::initialAmbientColor)
+        .Doc("Ambient colour of the layer before pressing");
+    s.Field("pressedInitialBaseColor", &SubstanceColors::pressedInitialBaseColor)
+        .Doc("Base colour of the pressed layer when the press begins");
+    s.Field("pressedInitialAmbientColor", &SubstanceColors::pressedInitialAmbientColor)
+        .Doc("Ambient colour of the pressed layer when the press begins");
+    s.Field("pressedFinalAmbientColor", &SubstanceColors::pressedFinalAmbientColor)
+        .Doc("Ambient colour the pressed layer fades to");
 }
 
 void PlayerManager::Describe(engine::Schema<PlayerManager>& s) {
-    s.Field("isOneBigSand", &PlayerManager::isOneBigSand);
-    s.Field("defaultPainterHeight", &PlayerManager::defaultPainterHeight);
-    s.Field("sliceBendDeformer", &PlayerManager::sliceBendDeformer);
-    s.Field("secondSandLayerIndex", &PlayerManager::secondSandLayerIndex);
-    s.Field("sliceRayPoint", &PlayerManager::sliceRayPoint);
-    s.Field("realCameraTarget", &PlayerManager::realCameraTarget);
-    s.Field("activeKnifeIndex", &PlayerManager::activeKnifeIndex);
-    s.Field("katanaAS", &PlayerManager::katanaAS);
-    s.Field("katanaChildAS", &PlayerManager::katanaChildAS);
-    s.Field("oneBigSliceableFinalScale", &PlayerManager::oneBigSliceableFinalScale);
-    s.Field("paintedSliceableMeshFinalScale", &PlayerManager::paintedSliceableMeshFinalScale);
-    s.Field("defaultPaintersOneBig", &PlayerManager::defaultPaintersOneBig);
-    s.Field("oneBigSliceable", &PlayerManager::oneBigSliceable);
-    s.Field("lastObjectPos", &PlayerManager::lastObjectPos);
-    s.Field("lastObjectEuler", &PlayerManager::lastObjectEuler);
-    s.Field("pressPointsY", &PlayerManager::pressPointsY);
-    s.Field("lastCutPoint", &PlayerManager::lastCutPoint);
-    s.Field("paintedSliceableMeshFinalRotation", &PlayerManager::paintedSliceableMeshFinalRotation);
-    s.Field("katanaClampValue", &PlayerManager::katanaClampValue);
-    s.Field("isCutting", &PlayerManager::isCutting);
-    s.Field("canCut", &PlayerManager::canCut);
-    s.Field("cutPoints", &PlayerManager::cutPoints);
-    s.Field("finalObject", &PlayerManager::finalObject);
-    s.Field("insidePaintHelper", &PlayerManager::insidePaintHelper);
-    s.Field("insidePaintHelper2", &PlayerManager::insidePaintHelper2);
-    s.Field("finalObjects", &PlayerManager::finalObjects);
-    s.Field("cutObjects", &PlayerManager::cutObjects);
-    s.Field("katana", &PlayerManager::katana);
-    s.Field("cameraCutTarget", &PlayerManager::cameraCutTarget);
-    s.Field("paintedSliceableMesh", &PlayerManager::paintedSliceableMesh);
-    s.Field("finalPaintedSliceableMesh", &PlayerManager::finalPaintedSliceableMesh);
-    s.Field("defaultPainter", &PlayerManager::defaultPainter);
-    s.Field("presserRadiuses", &PlayerManager::presserRadiuses);
-    s.Field("presserSensitivity", &PlayerManager::presserSensitivity);
-    s.Field("pulseEffect", &PlayerManager::pulseEffect);
-    s.Field("glassMeshes", &PlayerManager::glassMeshes);
-    s.Field("currentGlassMesh", &PlayerManager::currentGlassMesh);
-    s.Field("glassMeshDissolveEffects", &PlayerManager::glassMeshDissolveEffects);
-    s.Field("onPressed", &PlayerManager::onPressed);
-    s.Field("onCrushedCompletely", &PlayerManager::onCrushedCompletely);
-    s.Field("onStopPainting", &PlayerManager::onStopPainting);
-    s.Field("presserNew", &PlayerManager::presserNew);
-    s.Field("requiredPourAmounts", &PlayerManager::requiredPourAmounts);
-    s.Field("pouredAmount", &PlayerManager::pouredAmount);
-    s.Field("floorColliders", &PlayerManager::floorColliders);
-    s.Field("requiredColors", &PlayerManager::requiredColors);
-    s.Field("chosenColors", &PlayerManager::chosenColors);
-    s.Field("shatteredObjectMaterials", &PlayerManager::shatteredObjectMaterials);
-    s.Field("colors", &PlayerManager::colors);
-    s.Field("lastObjectColors", &PlayerManager::lastObjectColors);
-    s.Field("substances", &PlayerManager::substances);
-    s.Field("flagParts", &PlayerManager::flagParts);
-    s.Field("fracturedSubstance", &PlayerManager::fracturedSubstance);
-    s.Field("presser", &PlayerManager::presser);
-    s.Field("substanceSpawnPoint", &PlayerManager::substanceSpawnPoint);
-    s.Field("currentSubstanceIndex", &PlayerManager::currentSubstanceIndex);
-    s.Field("totalProcessAmount", &PlayerManager::totalProcessAmount);
-    s.Field("canBeProcessed", &PlayerManager::canBeProcessed);
-    s.Field("laser", &PlayerManager::laser);
-    s.Field("kap", &PlayerManager::kap);
-    s.Field("draggableObjects", &PlayerManager::draggableObjects);
-    s.Field("draggedObjectAmount", &PlayerManager::draggedObjectAmount);
-    s.Field("finalObjectImage", &PlayerManager::finalObjectImage);
-    s.Field("currentSandLayer", &PlayerManager::currentSandLayer);
-    s.Field("cutIndex", &PlayerManager::cutIndex);
-    s.Field("isShattering", &PlayerManager::isShattering);
-    s.Field("isShattered", &PlayerManager::isShattered);
-    s.Field("canPickColor", &PlayerManager::canPickColor);
-    s.Field("draggableObjectAmount", &PlayerManager::draggableObjectAmount);
-    s.Field("smallPartsIndex", &PlayerManager::smallPartsIndex);
-    s.Field("sandContainer", &PlayerManager::sandContainer);
-    s.Field("isHolding", &PlayerManager::isHolding);
-    s.Field("pouredAmounts", &PlayerManager::pouredAmounts);
-    s.Field("paintedSliceableMeshStartPos", &PlayerManager::paintedSliceableMeshStartPos);
-    s.Field("lastPourTime", &PlayerManager::lastPourTime);
-    s.Field("canPour", &PlayerManager::canPour);
-    s.Field("isPourOnCD", &PlayerManager::isPourOnCD);
-    s.Field("shakeDuration", &PlayerManager::shakeDuration);
-    s.Field("shakeElapsedTime", &PlayerManager::shakeElapsedTime);
+    s.Field("isOneBigSand", &PlayerManager::isOneBigSand)
+        .Doc("A one-big-sand level: three layers dropped by a tap and crushed");
+    s.Field("defaultPainterHeight", &PlayerManager::defaultPainterHeight)
+        .Doc("Height step per sand layer of the base-colour painter");
+    s.Field("sliceBendDeformer", &PlayerManager::sliceBendDeformer)
+        .Doc("Bend deformer of the part being cut away (made by the cutting for each cut)");
+    s.Field("secondSandLayerIndex", &PlayerManager::secondSandLayerIndex)
+        .Doc("Cut index from which the cut faces show the inside of sand layer 1 (glass levels)");
+    s.Field("sliceRayPoint", &PlayerManager::sliceRayPoint)
+        .Doc("Origin of the upward ray that finds the part to bend");
+    s.Field("realCameraTarget", &PlayerManager::realCameraTarget)
+        .Doc("What the camera rig follows during the cutting");
+    s.Field("activeKnifeIndex", &PlayerManager::activeKnifeIndex)
+        .Doc("Knife model shown (its index in the knife holder's group)");
+    s.Field("katanaAS", &PlayerManager::katanaAS)
+        .Doc("The knife's sound; its object carries the knife blade");
+    s.Field("katanaChildAS", &PlayerManager::katanaChildAS)
+        .Doc("The cut sound; its object is the knife holder (child 0: models off iOS, child 1: on "
+             "iOS)");
+    s.Field("oneBigSliceableFinalScale", &PlayerManager::oneBigSliceableFinalScale)
+        .Doc("Scale of the one big block during the cutting");
+    s.Field("paintedSliceableMeshFinalScale", &PlayerManager::paintedSliceableMeshFinalScale)
+        .Doc("Scale of the painted block during the cutting");
+    s.Field("defaultPaintersOneBig", &PlayerManager::defaultPaintersOneBig)
+        .Doc("Holder of up to three paint spheres that colour the one big block");
+    s.Field("oneBigSliceable", &PlayerManager::oneBigSliceable)
+        .Doc("The one big block of a one-big-sand level (with a paintable texture)");
+    s.Field("lastObjectPos", &PlayerManager::lastObjectPos)
+        .Doc("Local position of the finished object after the last cut");
+    s.Field("lastObjectEuler", &PlayerManager::lastObjectEuler)
+        .Doc("Local rotation (Euler degrees) of the finished object after the last cut");
+    s.Field("pressPointsY", &PlayerManager::pressPointsY)
+        .Doc("Per sand layer, the world height to which the glass presser first descends");
+    s.Field("lastCutPoint", &PlayerManager::lastCutPoint)
+        .Doc("Marker moved to the height of the next cut");
+    s.Field("paintedSliceableMeshFinalRotation", &PlayerManager::paintedSliceableMeshFinalRotation)
+        .Doc("Local rotation (Euler degrees) of the painted block during the cutting");
+    s.Field("katanaClampValue", &PlayerManager::katanaClampValue)
+        .Doc("World height of the knife when the cutting begins");
+    s.Field("isCutting", &PlayerManager::isCutting).Doc("The cutting has begun (set by the game)");
+    s.Field("canCut", &PlayerManager::canCut).Doc("A cut may be made now (set by the game)");
+    s.Field("cutPoints", &PlayerManager::cutPoints)
+        .Doc("Its children mark the heights of the cuts, one cut per child");
+    s.Field("finalObject", &PlayerManager::finalObject)
+        .Doc("The finished object shown at the end of the cutting");
+    s.Field("insidePaintHelper", &PlayerManager::insidePaintHelper)
+        .Doc("Painted inside of sand layer 0; its texture becomes the cut faces' texture");
+    s.Field("insidePaintHelper2", &PlayerManager::insidePaintHelper2)
+        .Doc("Painted inside of sand layer 1");
+    s.Field("finalObjects", &PlayerManager::finalObjects)
+        .Doc("Parent of the objects that move between cuts");
+    s.Field("cutObjects", &PlayerManager::cutObjects)
+        .Doc("Objects of the cutting stage, shown when it begins");
+    s.Field("katana", &PlayerManager::katana).Doc("The knife");
+    s.Field("cameraCutTarget", &PlayerManager::cameraCutTarget)
+        .Doc("Parent the block to be cut joins for the cutting");
+    s.Field("paintedSliceableMesh", &PlayerManager::paintedSliceableMesh)
+        .Doc("Block the poured sand paints until the pressing stops it (glass levels)");
+    s.Field("finalPaintedSliceableMesh", &PlayerManager::finalPaintedSliceableMesh)
+        .Doc("Block that is cut in a glass level (it carries the slicer)");
+    s.Field("defaultPainter", &PlayerManager::defaultPainter)
+        .Doc("Paint sphere that lays the base colour of a sand layer");
+    s.Field("presserRadiuses", &PlayerManager::presserRadiuses)
+        .Doc("Per sand layer, the sideways offset of the glass presser");
+    s.Field("presserSensitivity", &PlayerManager::presserSensitivity)
+        .Doc("Per sand layer, the horizontal distance within which a press crushes a sand piece");
+    s.Field("pulseEffect", &PlayerManager::pulseEffect)
+        .Doc("Played at every press of the glass presser");
+    s.Field("glassMeshes", &PlayerManager::glassMeshes).Doc("One vessel filling per sand layer");
+    s.Field("currentGlassMesh", &PlayerManager::currentGlassMesh)
+        .Doc("Vessel filling of the current sand layer (set by the game)");
+    s.Field("glassMeshDissolveEffects", &PlayerManager::glassMeshDissolveEffects)
+        .Doc("One dissolve animation per sand layer; it advances only while the player holds");
+    s.Field("onPressed", &PlayerManager::onPressed)
+        .Doc("Raised at each press of the glass presser");
+    s.Field("onCrushedCompletely", &PlayerManager::onCrushedCompletely)
+        .Doc("Raised after the eighth press of a pressing stage");
+    s.Field("onStopPainting", &PlayerManager::onStopPainting)
+        .Doc("Raised when the pressing stops the sand's painting");
+    s.Field("presserNew", &PlayerManager::presserNew)
+        .Doc("The glass presser (it carries the hit sound)");
+    s.Field("requiredPourAmounts", &PlayerManager::requiredPourAmounts)
+        .Doc("Per sand layer, the sand pieces to pour; each above 0 in a glass level");
+    s.Field("pouredAmount", &PlayerManager::pouredAmount)
+        .Doc("Sand pieces poured in the current layer (set by the game)");
+    s.Field("floorColliders", &PlayerManager::floorColliders)
+        .Doc("Per sand layer, the floor enabled when the layer begins");
+    s.Field("requiredColors", &PlayerManager::requiredColors)
+        .Doc("Palette indices the level asks for, one per layer (three)");
+    s.Field("chosenColors", &PlayerManager::chosenColors)
+        .Doc("Palette index chosen for each sand layer (set by the game)");
+    s.Field("shatteredObjectMaterials", &PlayerManager::shatteredObjectMaterials)
+        .Doc("Materials of the shattered object's parts (at most three)");
+    s.Field("colors", &PlayerManager::colors)
+        .Doc("The palette; entries 0 to 2 are the three colour buttons");
+    s.Field("lastObjectColors", &PlayerManager::lastObjectColors)
+        .Doc("Per palette index, the colour the shattered object's parts take");
+    s.Field("substances", &PlayerManager::substances)
+        .Doc("Per palette index, the material colours of a sand layer");
+    s.Field("flagParts", &PlayerManager::flagParts)
+        .Doc("Sand layers of one-big-sand and shattering levels, bottom first");
+    s.Field("fracturedSubstance", &PlayerManager::fracturedSubstance)
+        .Doc("Fractured form of the layers: child i per layer, child 3 for the whole");
+    s.Field("presser", &PlayerManager::presser)
+        .Doc("Layer presser of one-big-sand and shattering levels");
+    s.Field("substanceSpawnPoint", &PlayerManager::substanceSpawnPoint).Doc("Not read");
+    s.Field("currentSubstanceIndex", &PlayerManager::currentSubstanceIndex)
+        .Doc("Index in flagParts of the current sand layer (set by the game)");
+    s.Field("totalProcessAmount", &PlayerManager::totalProcessAmount)
+        .Doc("Layers pressed in a shattering level");
+    s.Field("canBeProcessed", &PlayerManager::canBeProcessed)
+        .Doc("A press on the screen may start a layer press (set by the game)");
+    s.Field("laser", &PlayerManager::laser)
+        .Doc("Laser that moves along its path while the player holds (makes a shattering level)");
+    s.Field("kap", &PlayerManager::kap)
+        .Doc(
+            "Vessel of one-big-sand and shattering levels, lowered out of view after the pressing");
+    s.Field("draggableObjects", &PlayerManager::draggableObjects)
+        .Doc("Its children are the objects to place after the shattering");
+    s.Field("draggedObjectAmount", &PlayerManager::draggedObjectAmount)
+        .Doc("Objects placed so far (set by the game)");
+    s.Field("finalObjectImage", &PlayerManager::finalObjectImage)
+        .Doc("Picture of the object asked for, shown in the HUD");
+    s.Field("currentSandLayer", &PlayerManager::currentSandLayer)
+        .Doc("Current sand layer of a glass level: 0, 1, 2 once both are done (set by the game)");
+    s.Field("cutIndex", &PlayerManager::cutIndex).Doc("Cuts done so far (set by the game)");
+    s.Field("isShattering", &PlayerManager::isShattering)
+        .Doc("The laser stage is running (set by the game)");
+    s.Field("isShattered", &PlayerManager::isShattered)
+        .Doc("The laser has reached the end of its path (set by the game)");
+    s.Field("canPickColor", &PlayerManager::canPickColor)
+        .Doc("A colour may be chosen now (set by the game)");
+    s.Field("draggableObjectAmount", &PlayerManager::draggableObjectAmount)
+        .Doc("Number of objects to place (set from draggableObjects' children)");
+    s.Field("smallPartsIndex", &PlayerManager::smallPartsIndex).Doc("Not read");
+    s.Field("sandContainer", &PlayerManager::sandContainer).Doc("Parent of all poured sand pieces");
+    s.Field("isHolding", &PlayerManager::isHolding)
+        .Doc("The player holds the smash button (set by the game)");
+    s.Field("pouredAmounts", &PlayerManager::pouredAmounts)
+        .Doc("Sand pieces poured per palette index in the current layer (set by the game)");
+    s.Field("paintedSliceableMeshStartPos", &PlayerManager::paintedSliceableMeshStartPos)
+        .Doc("World position of paintedSliceableMesh at the start (set by the game)");
+    s.Field("lastPourTime", &PlayerManager::lastPourTime)
+        .Doc("Physics-clock time of the last pour (set by the game)");
+    s.Field("canPour", &PlayerManager::canPour)
+        .Doc("The running pour continues while true (set by the game)");
+    s.Field("isPourOnCD", &PlayerManager::isPourOnCD)
+        .Doc("The pour is cooling down (set by the game)");
+    s.Field("shakeDuration", &PlayerManager::shakeDuration)
+        .Doc("Seconds left until the next camera shake of the laser stage");
+    s.Field("shakeElapsedTime", &PlayerManager::shakeElapsedTime).Doc("Not read");
     s.Rule(CheckLevel);
 
     s.Method("OnStartGame", &PlayerManager::OnStartGame);

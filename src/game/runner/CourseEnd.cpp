@@ -3,7 +3,9 @@
 #include "game/runner/PlayerControl.h"
 
 void CourseEnd::Describe(engine::Schema<CourseEnd>& s) {
-    s.Field("Runner", &CourseEnd::Runner).NotEmpty();
+    s.Field("Runner", &CourseEnd::Runner)
+        .NotEmpty()
+        .Doc("The course's runner, whose arrival ends the course");
 }
 
 void CourseEnd::PhysicsUpdate() {

@@ -4,9 +4,16 @@
 #include "game/shell/InputManager.h"
 
 void DragSteering::Describe(engine::Schema<DragSteering>& s) {
-    s.Field("FirstPos", &DragSteering::FirstPos).NotEmpty();
-    s.Field("sideSpeed", &DragSteering::sideSpeed).Min(0.0f);
-    s.Field("halfWidth", &DragSteering::halfWidth).Min(0.0f);
+    s.Field("FirstPos", &DragSteering::FirstPos)
+        .NotEmpty()
+        .Doc("The stack's leader point (a child of the runner)");
+    s.Field("sideSpeed", &DragSteering::sideSpeed)
+        .Min(0.0f)
+        .Doc("Sideways units per full input (a drag of the input manager's maxDistance in one "
+             "frame)");
+    s.Field("halfWidth", &DragSteering::halfWidth)
+        .Min(0.0f)
+        .Doc("The leader point's local x stays within ±halfWidth");
 }
 
 void DragSteering::Update() {

@@ -4,10 +4,14 @@ bool FollowCamera::Finish = false;
 
 void FollowCamera::Describe(engine::Schema<FollowCamera>& s) {
     // The look step needs it every physics step, so a camera without one is a content error.
-    s.Field("FollowObj", &FollowCamera::FollowObj).NotEmpty();
-    s.Field("smoothSpeed", &FollowCamera::smoothSpeed);
-    s.Field("offset", &FollowCamera::offset);
-    s.Field("FinishPos", &FollowCamera::FinishPos);
+    s.Field("FollowObj", &FollowCamera::FollowObj)
+        .NotEmpty()
+        .Doc("What the camera follows and looks at");
+    s.Field("smoothSpeed", &FollowCamera::smoothSpeed)
+        .Doc("Share of the remaining distance covered per physics step");
+    s.Field("offset", &FollowCamera::offset).Doc("The camera's place relative to FollowObj");
+    s.Field("FinishPos", &FollowCamera::FinishPos)
+        .Doc("Where the camera goes once the course is finished");
 }
 
 void FollowCamera::OnStart() {

@@ -110,19 +110,32 @@ void LightTap() {
 } // namespace
 
 void FollowFrontStack::Describe(engine::Schema<FollowFrontStack>& s) {
-    s.Field("speed", &FollowFrontStack::speed);
-    s.Field("z", &FollowFrontStack::z);
-    s.Field("TargetPos", &FollowFrontStack::TargetPos);
-    s.Field("HeightTarget", &FollowFrontStack::HeightTarget);
-    s.Field("FirstPos", &FollowFrontStack::FirstPos);
-    s.Field("FirstFollow", &FollowFrontStack::FirstFollow);
-    s.Field("FirstSpeed", &FollowFrontStack::FirstSpeed);
-    s.Field("Calculate", &FollowFrontStack::Calculate);
-    s.Field("HeightTargetSpeed", &FollowFrontStack::HeightTargetSpeed);
-    s.Field("time", &FollowFrontStack::time);
-    s.Field("anim", &FollowFrontStack::anim);
-    s.Field("InstanObj", &FollowFrontStack::InstanObj);
-    s.Field("value", &FollowFrontStack::value);
+    s.Field("speed", &FollowFrontStack::speed)
+        .Doc("Share of its own position the item keeps each frame along x and z (set from its "
+             "place in the line)");
+    s.Field("z", &FollowFrontStack::z)
+        .Doc("Distance along z the item keeps ahead of what it follows");
+    s.Field("TargetPos", &FollowFrontStack::TargetPos)
+        .Doc("What the item follows along x and z: the previous item, or the leader point");
+    s.Field("HeightTarget", &FollowFrontStack::HeightTarget)
+        .Doc("What the item follows in height: the next item, or the leader point");
+    s.Field("FirstPos", &FollowFrontStack::FirstPos)
+        .Doc("The stack's leader point (a child of the runner)");
+    s.Field("FirstFollow", &FollowFrontStack::FirstFollow)
+        .Doc("Follows TargetPos; otherwise FirstPos (the first item)");
+    s.Field("FirstSpeed", &FollowFrontStack::FirstSpeed)
+        .Doc("The first item's follow factor, and the base of the others'");
+    s.Field("Calculate", &FollowFrontStack::Calculate)
+        .Doc("Set and cleared as the line changes; not read");
+    s.Field("HeightTargetSpeed", &FollowFrontStack::HeightTargetSpeed)
+        .Doc("Follow factor in height (set from its place in the line)");
+    s.Field("time", &FollowFrontStack::time)
+        .Doc("Seconds counted while the leader point is worked out (set by the game)");
+    s.Field("anim", &FollowFrontStack::anim).Doc("The item's animator, with a \"Jump\" trigger");
+    s.Field("InstanObj", &FollowFrontStack::InstanObj)
+        .Doc("Model a new item gets when what it collected was not a thrown item");
+    s.Field("value", &FollowFrontStack::value)
+        .Doc("Gloss last written at a water exit (set by the game)");
     s.Method("ChangeAfterPolish", &FollowFrontStack::ChangeAfterPolish);
     s.Method("Recovery", &FollowFrontStack::Recovery);
     s.Method("RecoveryForOtherEffect", &FollowFrontStack::RecoveryForOtherEffect);

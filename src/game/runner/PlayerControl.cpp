@@ -7,12 +7,15 @@
 bool PlayerControl::Stop = false;
 
 void PlayerControl::Describe(engine::Schema<PlayerControl>& s) {
-    s.Field("Speed", &PlayerControl::Speed);
-    s.Field("otherSpeed", &PlayerControl::otherSpeed);
-    s.Field("CamPos", &PlayerControl::CamPos);
-    s.Field("LastPos", &PlayerControl::LastPos);
-    s.Field("oneShot", &PlayerControl::oneShot);
-    s.Field("Confetti", &PlayerControl::Confetti);
+    s.Field("Speed", &PlayerControl::Speed).Doc("Forward distance per physics step");
+    s.Field("otherSpeed", &PlayerControl::otherSpeed)
+        .Doc("Extra forward distance per physics step, added to Speed");
+    s.Field("CamPos", &PlayerControl::CamPos)
+        .Doc("Object that jumps to LastPos when the run stops (what the camera follows)");
+    s.Field("LastPos", &PlayerControl::LastPos).Doc("End point of that jump");
+    s.Field("oneShot", &PlayerControl::oneShot)
+        .Doc("The end of the run has been handled (set by the game)");
+    s.Field("Confetti", &PlayerControl::Confetti).Doc("Played when the run ends");
     s.Method("Movement", &PlayerControl::Movement);
 }
 

@@ -1,10 +1,10 @@
 #include "game/runner/RotateForObs.h"
 
 void RotateForObs::Describe(engine::Schema<RotateForObs>& s) {
-    s.Field("x", &RotateForObs::x);
-    s.Field("y", &RotateForObs::y);
-    s.Field("z", &RotateForObs::z);
-    s.Field("speed", &RotateForObs::speed);
+    s.Field("x", &RotateForObs::x).Doc("Spins about x (the first axis set wins)");
+    s.Field("y", &RotateForObs::y).Doc("Spins about y");
+    s.Field("z", &RotateForObs::z).Doc("Spins about z");
+    s.Field("speed", &RotateForObs::speed).Doc("Degrees per frame (not per second)");
 }
 
 void RotateForObs::Update() {

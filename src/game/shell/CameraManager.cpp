@@ -10,10 +10,14 @@ namespace BriskTemplate {
 engine::Ref<CameraManager> CameraManager::instance;
 
 void CameraManager::Describe(engine::Schema<CameraManager>& s) {
-    s.Field("FollowObj", &CameraManager::FollowObj);
-    s.Field("smoothSpeed", &CameraManager::smoothSpeed);
-    s.Field("offset", &CameraManager::offset);
-    s.Field("Runner", &CameraManager::Runner);
+    s.Field("FollowObj", &CameraManager::FollowObj)
+        .Doc("Object the camera rig follows; empty: the rig stands still");
+    s.Field("smoothSpeed", &CameraManager::smoothSpeed)
+        .Doc("Share of the remaining distance the rig covers per physics step");
+    s.Field("offset", &CameraManager::offset)
+        .Doc("Where the rig sits relative to the followed object");
+    s.Field("Runner", &CameraManager::Runner)
+        .Doc("Runner mode: keeps its x while following and sets the field of view to 75");
     s.Method("ChangeFoV", &CameraManager::ChangeFoV);
 }
 

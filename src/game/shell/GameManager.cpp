@@ -16,10 +16,15 @@ namespace BriskTemplate {
 engine::Ref<GameManager> GameManager::instance;
 
 void GameManager::Describe(engine::Schema<GameManager>& s) {
-    s.Field("level", &GameManager::level);
-    s.Field("levelCount", &GameManager::levelCount).Min(1);
-    s.Field("levelLoopFrom", &GameManager::levelLoopFrom).Min(1);
-    s.Field("money", &GameManager::money);
+    s.Field("level", &GameManager::level)
+        .Doc("Level number played; -1 takes the saved level at start");
+    s.Field("levelCount", &GameManager::levelCount)
+        .Min(1)
+        .Doc("How many level templates exist (levels/level-1 to -N)");
+    s.Field("levelLoopFrom", &GameManager::levelLoopFrom)
+        .Min(1)
+        .Doc("First template played again once the player passes levelCount");
+    s.Field("money", &GameManager::money).Doc("Money the player has");
     s.Rule([](const GameManager& g) {
         // A loop start past the last template would make the level-loop rule never end.
         return g.levelLoopFrom <= g.levelCount ? std::string()

@@ -8,9 +8,12 @@ engine::Ref<InputManager> InputManager::instance;
 
 void InputManager::Describe(engine::Schema<InputManager>& s) {
     // Zero or less would divide by zero or turn the input around.
-    s.Field("maxDistance", &InputManager::maxDistance).Above(0.0f);
-    s.Field("onPress", &InputManager::onPress);
-    s.Field("onRelease", &InputManager::onRelease);
+    s.Field("maxDistance", &InputManager::maxDistance)
+        .Above(0.0f)
+        .Doc("Finger movement in pixels per frame that gives a full input of 1 on an axis");
+    s.Field("onPress", &InputManager::onPress)
+        .Doc("Raised when a press starts anywhere on the screen");
+    s.Field("onRelease", &InputManager::onRelease).Doc("Raised when that press ends");
     s.Method("HandlePointerUp", &InputManager::ForceRelease);
 }
 

@@ -14,6 +14,8 @@
 namespace BriskTemplate {
 
 engine::Ref<LevelManager> LevelManager::instance;
+std::string LevelManager::templateOverride;
+int LevelManager::templateOverrideScene = -1;
 
 std::span<const engine::EnumEntry> EnumEntries(LevelManager::KnifeType) {
     static constexpr engine::EnumEntry entries[] = {{"simpleKnife", 0}, {"butcherKnife", 1},
@@ -23,20 +25,32 @@ std::span<const engine::EnumEntry> EnumEntries(LevelManager::KnifeType) {
 }
 
 void LevelManager::Describe(engine::Schema<LevelManager>& s) {
-    s.Field("isMakingCreativeVideo", &LevelManager::isMakingCreativeVideo);
-    s.Field("cupColor", &LevelManager::cupColor);
-    s.Field("skyboxColor", &LevelManager::skyboxColor);
-    s.Field("knifeType", &LevelManager::knifeType);
-    s.Field("ios", &LevelManager::ios);
-    s.Field("cutSpeedFactor", &LevelManager::cutSpeedFactor);
-    s.Field("sandCuttingIn", &LevelManager::sandCuttingIn);
-    s.Field("sandCuttingInIOS", &LevelManager::sandCuttingInIOS);
-    s.Field("sandCuttingOut", &LevelManager::sandCuttingOut);
-    s.Field("sandCuttingOutIOS", &LevelManager::sandCuttingOutIOS);
-    s.Field("skyboxIndex", &LevelManager::skyboxIndex);
-    s.Field("skyboxMaterials", &LevelManager::skyboxMaterials);
-    s.Field("startEvent", &LevelManager::startEvent);
-    s.Field("endGameEvent", &LevelManager::endGameEvent);
+    s.Field("isMakingCreativeVideo", &LevelManager::isMakingCreativeVideo)
+        .Doc("Presentation mode: a custom skybox from skyboxColor and the knife of knifeType");
+    s.Field("cupColor", &LevelManager::cupColor)
+        .Doc("Presentation mode: main colour of the vessel's renderers");
+    s.Field("skyboxColor", &LevelManager::skyboxColor)
+        .Doc("Presentation mode: top and bottom colours of the custom skybox");
+    s.Field("knifeType", &LevelManager::knifeType).Doc("Presentation mode: the knife model shown");
+    s.Field("ios", &LevelManager::ios)
+        .Doc("Uses the iOS variants of the cutting materials and of the knife models");
+    s.Field("cutSpeedFactor", &LevelManager::cutSpeedFactor)
+        .Doc("Speed of the bending of a sliced part");
+    s.Field("sandCuttingIn", &LevelManager::sandCuttingIn).Doc("Material of the faces a cut opens");
+    s.Field("sandCuttingInIOS", &LevelManager::sandCuttingInIOS)
+        .Doc("iOS variant of sandCuttingIn");
+    s.Field("sandCuttingOut", &LevelManager::sandCuttingOut)
+        .Doc("Material of the outer surface of the sand block being cut");
+    s.Field("sandCuttingOutIOS", &LevelManager::sandCuttingOutIOS)
+        .Doc("iOS variant of sandCuttingOut");
+    s.Field("skyboxIndex", &LevelManager::skyboxIndex)
+        .Doc("Which of skyboxMaterials the level uses (and which child of the level's container "
+             "shows)");
+    s.Field("skyboxMaterials", &LevelManager::skyboxMaterials)
+        .Doc("Skybox materials to choose from");
+    s.Field("startEvent", &LevelManager::startEvent).Doc("Raised when the player starts the level");
+    s.Field("endGameEvent", &LevelManager::endGameEvent)
+        .Doc("Raised once when the level ends: true for success, false for failure");
     s.Method("StartGame", &LevelManager::StartGame);
     s.Method("Success", &LevelManager::Success);
     s.Method("Fail", &LevelManager::Fail);
@@ -75,7 +89,9 @@ void LevelManager::ConstructLevel() {
         return;
     }
     const int n = GameManager::TemplateNumber(game->level, game->levelCount, game->levelLoopFrom);
-    if (engine::Template* level = engine::LoadTemplate(TemplatePath(scene, n))) {
+    const bool overridden = !templateOverride.empty() && scene == templateOverrideScene;
+    _templatePath = overridden ? templateOverride : TemplatePath(scene, n);
+    if (engine::Template* level = engine::LoadTemplate(_templatePath)) {
         engine::Instantiate(*level);
     }
 }

@@ -17,8 +17,10 @@ public:
         engine::Color topColor{1, 1, 1, 1};
         engine::Color bottomColor{1, 1, 1, 1};
         static void Describe(engine::Schema<SkyboxColor>& s) {
-            s.Field("topColor", &SkyboxColor::topColor);
-            s.Field("bottomColor", &SkyboxColor::bottomColor);
+            s.Field("topColor", &SkyboxColor::topColor)
+                .Doc("Colour at the top of the custom skybox");
+            s.Field("bottomColor", &SkyboxColor::bottomColor)
+                .Doc("Colour at the bottom of the custom skybox");
         }
     };
     enum class KnifeType { simpleKnife = 0, butcherKnife = 1, katana = 2, chainsaw = 3, chainSword = 4, handSaw = 5 };
@@ -63,7 +65,15 @@ public:
     /// "levels/level-N" (scene 0) or "levels/level-N-2" (scene 2) for the current level.
     static std::string TemplatePath(int sceneIndex, int templateNumber);
 
+    /// A template to build instead of the level loop's whenever scene `templateOverrideScene`
+    /// constructs its level (`sandart --template`); empty for none. Set before scenes load.
+    static std::string templateOverride;
+    static int templateOverrideScene;
+    /// The template this manager instantiated, or "" (for the developer overlay).
+    const std::string& templatePath() const { return _templatePath; }
+
 private:
+    std::string _templatePath;
     bool _started = false; // the start panel stays clickable while it fades: start only once
 };
 

@@ -8,7 +8,8 @@ namespace BriskTemplate {
 engine::Ref<SoundManager> SoundManager::instance;
 
 void SoundManager::Describe(engine::Schema<SoundManager>& s) {
-    s.Field("sounds", &SoundManager::sounds);
+    s.Field("sounds", &SoundManager::sounds)
+        .Doc("The game's named sounds; each gets an audio source at start");
     s.Method("Play", &SoundManager::Play);
     s.Method("AllSound", &SoundManager::AllSound);
 }

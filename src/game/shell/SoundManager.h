@@ -21,12 +21,13 @@ struct Sound {
     engine::Ref<engine::AudioSource> source;
 
     static void Describe(engine::Schema<Sound>& s) {
-        s.Field("name", &Sound::name);
-        s.Field("clip", &Sound::clip);
-        s.Field("volume", &Sound::volume).Min(0.0f).Max(1.0f);
-        s.Field("pitch", &Sound::pitch);
-        s.Field("loop", &Sound::loop);
-        s.Field("playOnAwake", &Sound::playOnAwake);
+        s.Field("name", &Sound::name).Doc("Name the game plays it by");
+        s.Field("clip", &Sound::clip).Doc("Sound asset");
+        s.Field("volume", &Sound::volume).Min(0.0f).Max(1.0f).Doc("Loudness, 0 to 1");
+        s.Field("pitch", &Sound::pitch).Doc("Playback speed");
+        s.Field("loop", &Sound::loop).Doc("Plays again from the start when it ends");
+        s.Field("playOnAwake", &Sound::playOnAwake)
+            .Doc("Starts playing when the sound manager starts");
     }
 };
 

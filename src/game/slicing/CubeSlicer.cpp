@@ -153,8 +153,10 @@ void FallAway(engine::SceneObject& part, engine::SceneObject& mover, const Reach
 // ---- the cube -----------------------------------------------------------------------------
 
 void CubeSlicer::Describe(engine::Schema<CubeSlicer>& s) {
-    s.Field("canBeSliced", &CubeSlicer::canBeSliced);
-    s.Field("_OnePieceCutSlowly", &CubeSlicer::_OnePieceCutSlowly);
+    s.Field("canBeSliced", &CubeSlicer::canBeSliced)
+        .Doc("The cube accepts a cut; each cut clears it until the knife is ready again");
+    s.Field("_OnePieceCutSlowly", &CubeSlicer::_OnePieceCutSlowly)
+        .Doc("Knife speed factor while it cuts deeper into the cube");
 }
 
 void CubeSlicer::OnStart() {

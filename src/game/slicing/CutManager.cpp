@@ -29,9 +29,11 @@ constexpr size_t kSliceInsideSlot = 2;
 } // namespace
 
 void CutManager::Describe(engine::Schema<CutManager>& s) {
-    s.Field("mainKatanaAS", &CutManager::mainKatanaAS);
-    s.Field("_katanaCutPoint", &CutManager::_katanaCutPoint);
-    s.Field("_CutSlowly", &CutManager::_CutSlowly);
+    s.Field("mainKatanaAS", &CutManager::mainKatanaAS).Doc("Knife sound driven during a cut");
+    s.Field("_katanaCutPoint", &CutManager::_katanaCutPoint)
+        .Doc("Point on the knife whose depth drives the bend of the slice");
+    s.Field("_CutSlowly", &CutManager::_CutSlowly)
+        .Doc("Knife speed factor while the cut goes deeper");
 }
 
 void CutManager::OnCreate() {

@@ -27,14 +27,20 @@ void EndDrag() {
 } // namespace
 
 void Katana::Describe(engine::Schema<Katana>& s) {
-    s.Field("cubeSlicer", &Katana::cubeSlicer);
-    s.Field("mainPos", &Katana::mainPos);
-    s.Field("downPos", &Katana::downPos);
-    s.Field("currentPos", &Katana::currentPos);
-    s.Field("precision", &Katana::precision);
-    s.Field("rotFactor", &Katana::rotFactor);
-    s.Field("katana", &Katana::katana);
-    s.Field("baseFactor", &Katana::baseFactor);
+    s.Field("cubeSlicer", &Katana::cubeSlicer).Doc("The level's slicing cube, if it has one");
+    s.Field("mainPos", &Katana::mainPos)
+        .Doc("Top height of the blade, where each stroke starts; above downPos");
+    s.Field("downPos", &Katana::downPos)
+        .Doc("Bottom height of the blade; reaching it ends the stroke");
+    s.Field("currentPos", &Katana::currentPos).Doc("The blade's target height (set by the game)");
+    s.Field("precision", &Katana::precision)
+        .Doc("How far the blade moves per unit of finger movement");
+    s.Field("rotFactor", &Katana::rotFactor)
+        .Doc("Tilt of the blade in degrees at a target height of mainPos − downPos");
+    s.Field("katana", &Katana::katana)
+        .Doc("The blade: child 0 of the knife's object, taken at first run");
+    s.Field("baseFactor", &Katana::baseFactor)
+        .Doc("Speed factor that depends on the level (set at first run)");
     s.Method("Rewind", &Katana::Rewind);
     s.Rule([](const Katana& k) {
         // The tilt divides by the travel, and a top below the bottom would end every frame's

@@ -6,12 +6,16 @@
 #include "game/slicing/Katana.h"
 
 void KatanaTest::Describe(engine::Schema<KatanaTest>& s) {
-    s.Field("mainPos", &KatanaTest::mainPos);
-    s.Field("downPos", &KatanaTest::downPos);
-    s.Field("currentPos", &KatanaTest::currentPos);
-    s.Field("precision", &KatanaTest::precision);
-    s.Field("rotFactor", &KatanaTest::rotFactor);
-    s.Field("katana", &KatanaTest::katana);
+    s.Field("mainPos", &KatanaTest::mainPos).Doc("Top height of the blade; above downPos");
+    s.Field("downPos", &KatanaTest::downPos).Doc("Bottom height of the blade");
+    s.Field("currentPos", &KatanaTest::currentPos)
+        .Doc("The blade's target height (set by the game)");
+    s.Field("precision", &KatanaTest::precision)
+        .Doc("How far the blade moves per unit of finger movement");
+    s.Field("rotFactor", &KatanaTest::rotFactor)
+        .Doc("Tilt of the blade in degrees at a target height of mainPos − downPos");
+    s.Field("katana", &KatanaTest::katana)
+        .Doc("The blade: child 0 of the knife's object, taken at first run");
     s.Rule([](const KatanaTest& k) {
         // As for the cutting knife: the tilt divides by the travel.
         return k.mainPos > k.downPos

@@ -12,8 +12,11 @@
 namespace DragAndDrop {
 
 void DraggableObject::Describe(engine::Schema<DraggableObject>& s) {
-    s.Field("successRange", &DraggableObject::successRange).Min(0.0f);
-    s.Field("onSuccess", &DraggableObject::onSuccess);
+    s.Field("successRange", &DraggableObject::successRange)
+        .Min(0.0f)
+        .Doc("Largest distance in x and y from its place at which a release counts");
+    s.Field("onSuccess", &DraggableObject::onSuccess)
+        .Doc("Raised once the trophy has settled on its place");
 }
 
 void DraggableObject::Construct(int _level, std::function<void()> _onSuccess) {

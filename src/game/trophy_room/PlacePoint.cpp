@@ -47,7 +47,7 @@ void MakeGhost(engine::SceneObject& trophy, const engine::Material& ghost) {
 } // namespace
 
 void PlacePoint::Describe(engine::Schema<PlacePoint>& s) {
-    s.Field("level", &PlacePoint::level);
+    s.Field("level", &PlacePoint::level).Doc("Trophy number whose place this is");
 }
 
 void PlacePoint::Construct(int _index) {

@@ -33,14 +33,20 @@ int CurrentLevel() {
 engine::Ref<SceneController> SceneController::_room;
 
 void SceneController::Describe(engine::Schema<SceneController>& s) {
-    s.Field("instruction", &SceneController::instruction);
-    s.Field("tutorialHand", &SceneController::tutorialHand);
-    s.Field("progressSprites", &SceneController::progressSprites);
-    s.Field("spawnPoint", &SceneController::spawnPoint).NotEmpty();
-    s.Field("endPanel", &SceneController::endPanel).NotEmpty();
-    s.Field("progressPanel", &SceneController::progressPanel);
-    s.Field("inProgressImage", &SceneController::inProgressImage);
-    s.Field("progressText", &SceneController::progressText);
+    s.Field("instruction", &SceneController::instruction).Doc("Tutorial instruction label");
+    s.Field("tutorialHand", &SceneController::tutorialHand)
+        .Doc("Tutorial hand that shows the drag");
+    s.Field("progressSprites", &SceneController::progressSprites)
+        .Doc("One picture per collection of five trophies: levels 1-5, 6-10, 11-15");
+    s.Field("spawnPoint", &SceneController::spawnPoint)
+        .NotEmpty()
+        .Doc("Where the trophy is put (mirrored in x for trophies 13 to 24)");
+    s.Field("endPanel", &SceneController::endPanel).NotEmpty().Doc("The room's end panel");
+    s.Field("progressPanel", &SceneController::progressPanel)
+        .Doc("Panel with the progress picture and text");
+    s.Field("inProgressImage", &SceneController::inProgressImage)
+        .Doc("Fills over the picture its parent's image shows");
+    s.Field("progressText", &SceneController::progressText).Doc("The \"% UNLOCKED\" label");
     s.Method("OnSuccess", &SceneController::OnSuccess);
     s.Method("ShowProgressingImage", &SceneController::ShowProgressingImage);
     // Levels 1 to 15 each show one of the three collection pictures.

@@ -10,7 +10,10 @@ class BlinkText : public engine::Component {
 public:
     bool fadeOut = false;
 
-    static void Describe(engine::Schema<BlinkText>& s) { s.Field("fadeOut", &BlinkText::fadeOut); }
+    static void Describe(engine::Schema<BlinkText>& s) {
+        s.Field("fadeOut", &BlinkText::fadeOut)
+            .Doc("Blinks by fading to 0.3 alpha; otherwise by scaling to 1.2");
+    }
     void OnStart() override;
 };
 

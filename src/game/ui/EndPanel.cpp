@@ -6,8 +6,8 @@
 namespace BriskTemplate {
 
 void EndPanel::Describe(engine::Schema<EndPanel>& s) {
-    s.Field("success", &EndPanel::success);
-    s.Field("fail", &EndPanel::fail);
+    s.Field("success", &EndPanel::success).Doc("The parts of the success variant");
+    s.Field("fail", &EndPanel::fail).Doc("The parts of the failure variant");
     s.Method("Success", &EndPanel::Success);
     s.Method("Fail", &EndPanel::Fail);
     s.Method("OnPressRestart", &EndPanel::OnPressRestart);

@@ -13,9 +13,13 @@ struct EndPanelContainer {
     engine::Ref<engine::RectLayout> continueButton;
 
     static void Describe(engine::Schema<EndPanelContainer>& s) {
-        s.Field("self", &EndPanelContainer::self).NotEmpty();
-        s.Field("title", &EndPanelContainer::title).NotEmpty();
-        s.Field("continueButton", &EndPanelContainer::continueButton).NotEmpty();
+        s.Field("self", &EndPanelContainer::self)
+            .NotEmpty()
+            .Doc("The variant's own rectangle, shown when it enters");
+        s.Field("title", &EndPanelContainer::title).NotEmpty().Doc("Its title, which drops in");
+        s.Field("continueButton", &EndPanelContainer::continueButton)
+            .NotEmpty()
+            .Doc("Its continue button, which pops in after the title");
     }
 };
 

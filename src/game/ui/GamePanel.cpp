@@ -9,8 +9,13 @@
 namespace BriskTemplate {
 
 void GamePanel::Describe(engine::Schema<GamePanel>& s) {
-    s.Field("coinPanelRect", &GamePanel::coinPanelRect).NotEmpty();
-    s.Field("restartButtonRect", &GamePanel::restartButtonRect).NotEmpty();
+    s.Field("coinPanelRect", &GamePanel::coinPanelRect)
+        .NotEmpty()
+        .Doc("The money display, which pulses when the money changes; child 1's child 0 is the "
+             "number's label");
+    s.Field("restartButtonRect", &GamePanel::restartButtonRect)
+        .NotEmpty()
+        .Doc("Carries the restart button");
     s.Method("AddMoney", &GamePanel::AddMoney);
     s.Method("OnClickRestartButton", &GamePanel::OnClickRestartButton);
 }

@@ -6,8 +6,10 @@
 namespace BriskTemplate {
 
 void MainPanel::Describe(engine::Schema<MainPanel>& s) {
-    s.Field("levelText", &MainPanel::levelText).NotEmpty();
-    s.Field("moneyText", &MainPanel::moneyText).NotEmpty();
+    s.Field("levelText", &MainPanel::levelText)
+        .NotEmpty()
+        .Doc("Label that shows \"LEVEL \" and the level number");
+    s.Field("moneyText", &MainPanel::moneyText).NotEmpty().Doc("Label that shows the money");
     s.Method("OnPressStart", &MainPanel::OnPressStart);
 }
 

@@ -8,14 +8,23 @@
 namespace BriskTemplate {
 
 void SettingsPanel::Describe(engine::Schema<SettingsPanel>& s) {
-    s.Field("settingsIcon", &SettingsPanel::settingsIcon).NotEmpty();
-    s.Field("settingsButton", &SettingsPanel::settingsButton).NotEmpty();
-    s.Field("soundButton", &SettingsPanel::soundButton).NotEmpty();
-    s.Field("vibrationButton", &SettingsPanel::vibrationButton).NotEmpty();
-    s.Field("soundImg", &SettingsPanel::soundImg).NotEmpty();
-    s.Field("vibrationImg", &SettingsPanel::vibrationImg).NotEmpty();
-    s.Field("soundSprites", &SettingsPanel::soundSprites);
-    s.Field("vibrationSprites", &SettingsPanel::vibrationSprites);
+    s.Field("settingsIcon", &SettingsPanel::settingsIcon)
+        .NotEmpty()
+        .Doc("The gear icon that spins when the panel opens or closes");
+    s.Field("settingsButton", &SettingsPanel::settingsButton)
+        .NotEmpty()
+        .Doc("The settings button; the switch buttons fan out from it");
+    s.Field("soundButton", &SettingsPanel::soundButton).NotEmpty().Doc("The sound switch button");
+    s.Field("vibrationButton", &SettingsPanel::vibrationButton)
+        .NotEmpty()
+        .Doc("The vibration switch button");
+    s.Field("soundImg", &SettingsPanel::soundImg).NotEmpty().Doc("The sound button's picture");
+    s.Field("vibrationImg", &SettingsPanel::vibrationImg)
+        .NotEmpty()
+        .Doc("The vibration button's picture");
+    s.Field("soundSprites", &SettingsPanel::soundSprites).Doc("Pictures for sound on and off");
+    s.Field("vibrationSprites", &SettingsPanel::vibrationSprites)
+        .Doc("Pictures for vibration on and off");
     s.Method("OnPressSettingsButton", &SettingsPanel::OnPressSettingsButton);
     s.Method("OnPressSoundButton", &SettingsPanel::OnPressSoundButton);
     s.Method("OnPressVibrationButton", &SettingsPanel::OnPressVibrationButton);

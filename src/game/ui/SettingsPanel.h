@@ -14,8 +14,8 @@ struct SettingsSprite {
     engine::AssetRef<engine::Sprite> off;
 
     static void Describe(engine::Schema<SettingsSprite>& s) {
-        s.Field("on", &SettingsSprite::on);
-        s.Field("off", &SettingsSprite::off);
+        s.Field("on", &SettingsSprite::on).Doc("Picture while the switch is on");
+        s.Field("off", &SettingsSprite::off).Doc("Picture while the switch is off");
     }
 };
 

@@ -13,8 +13,10 @@ public:
     engine::Ref<engine::Image> hand;
 
     static void Describe(engine::Schema<TutorialPanel>& s) {
-        s.Field("instruction", &TutorialPanel::instruction).NotEmpty();
-        s.Field("hand", &TutorialPanel::hand).NotEmpty();
+        s.Field("instruction", &TutorialPanel::instruction).NotEmpty().Doc("The instruction label");
+        s.Field("hand", &TutorialPanel::hand)
+            .NotEmpty()
+            .Doc("The hand picture that shows the gesture");
     }
 };
 

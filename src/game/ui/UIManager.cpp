@@ -13,22 +13,34 @@ namespace BriskTemplate {
 engine::Ref<UIManager> UIManager::instance;
 
 void UIManager::Describe(engine::Schema<UIManager>& s) {
-    s.Field("accuracyText", &UIManager::accuracyText);
-    s.Field("colorButton0", &UIManager::colorButton0);
-    s.Field("colorButton1", &UIManager::colorButton1);
-    s.Field("colorButton2", &UIManager::colorButton2);
-    s.Field("colorsBG", &UIManager::colorsBG);
-    s.Field("smashBG", &UIManager::smashBG);
-    s.Field("smashOneBigBG", &UIManager::smashOneBigBG);
-    s.Field("colorPanel", &UIManager::colorPanel);
-    s.Field("tapToSqueeze", &UIManager::tapToSqueeze);
-    s.Field("holdToShatter", &UIManager::holdToShatter);
-    s.Field("finalObject", &UIManager::finalObject);
-    s.Field("colorPick", &UIManager::colorPick);
-    s.Field("mainPanel", &UIManager::mainPanel).NotEmpty();
-    s.Field("gamePanel", &UIManager::gamePanel).NotEmpty();
-    s.Field("endPanel", &UIManager::endPanel).NotEmpty();
-    s.Field("tutorialPanel", &UIManager::tutorialPanel).NotEmpty();
+    s.Field("accuracyText", &UIManager::accuracyText)
+        .Doc("Label that shows the accuracy after the knife stage");
+    s.Field("colorButton0", &UIManager::colorButton0)
+        .Doc("First colour button (a Button and a PointerTrigger; the level enables one of the "
+             "two)");
+    s.Field("colorButton1", &UIManager::colorButton1).Doc("Second colour button");
+    s.Field("colorButton2", &UIManager::colorButton2).Doc("Third colour button");
+    s.Field("colorsBG", &UIManager::colorsBG)
+        .Doc("Background of the colour buttons, hidden while another control is up");
+    s.Field("smashBG", &UIManager::smashBG)
+        .Doc("Background of the hold-to-press button of glass levels");
+    s.Field("smashOneBigBG", &UIManager::smashOneBigBG)
+        .Doc("Background of the crush button of one-big-sand levels");
+    s.Field("colorPanel", &UIManager::colorPanel)
+        .Doc("Colour-choice panel; its first child holds the three swatch images");
+    s.Field("tapToSqueeze", &UIManager::tapToSqueeze).Doc("Hint label; no code shows or hides it");
+    s.Field("holdToShatter", &UIManager::holdToShatter)
+        .Doc("Hint label; no code shows or hides it");
+    s.Field("finalObject", &UIManager::finalObject)
+        .Doc("Picture of the object the level asks for; its first child's image takes the level's "
+             "sprite");
+    s.Field("colorPick", &UIManager::colorPick).Doc("Colour-choice hint, shown on the first level");
+    s.Field("mainPanel", &UIManager::mainPanel).NotEmpty().Doc("The start panel");
+    s.Field("gamePanel", &UIManager::gamePanel).NotEmpty().Doc("The in-game panel");
+    s.Field("endPanel", &UIManager::endPanel).NotEmpty().Doc("The success and failure panel");
+    s.Field("tutorialPanel", &UIManager::tutorialPanel)
+        .NotEmpty()
+        .Doc("The shared tutorial panel (instruction and hand)");
     s.Method("StartGame", &UIManager::StartGame);
     s.Method("EndGame", &UIManager::EndGame);
 }

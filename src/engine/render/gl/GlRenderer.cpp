@@ -58,7 +58,8 @@ Result<std::string> ReadText(const fs::path& path) {
 
 fs::file_time_type NewestStamp(const fs::path& dir, const std::string& name) {
     std::error_code ec;
-    fs::file_time_type newest{};
+    // Not file_time_type{}: the file clock's zero may lie after every real file time.
+    fs::file_time_type newest = fs::file_time_type::min();
     for (const char* ext : {".vert", ".frag"}) {
         const auto t = fs::last_write_time(dir / (name + ext), ec);
         if (!ec && t > newest) {
@@ -259,7 +260,7 @@ struct GlRenderer::Impl {
     void DrawParticles(const RenderFrame& f);
     void DrawUi(const RenderFrame& f);
     void Evict();
-    void HotReload();
+    std::vector<std::string> HotReload();
 };
 
 const Program* GlRenderer::Impl::Get(const std::string& name) {
@@ -678,7 +679,8 @@ void GlRenderer::Impl::Evict() {
     }
 }
 
-void GlRenderer::Impl::HotReload() {
+std::vector<std::string> GlRenderer::Impl::HotReload() {
+    std::vector<std::string> errors;
     for (auto& [name, program] : programs) {
         if (NewestStamp(options.shaderDir, name) == program.stamp) {
             continue;
@@ -686,6 +688,7 @@ void GlRenderer::Impl::HotReload() {
         Result<Program> rebuilt = BuildProgram(options.shaderDir, name, !options.gles);
         if (!rebuilt) {
             LogDiagnostic("renderer: " + rebuilt.error() + " (keeping the previous build)");
+            errors.push_back(rebuilt.error());
             program.stamp = NewestStamp(options.shaderDir, name);
             continue;
         }
@@ -693,6 +696,7 @@ void GlRenderer::Impl::HotReload() {
         program = std::move(*rebuilt);
     }
     failed.clear();
+    return errors;
 }
 
 // ---- the public face --------------------------------------------------------------------------
@@ -855,6 +859,10 @@ void GlRenderer::ReloadShaders() {
         program.stamp = {}; // forces a rebuild of every program
     }
     _impl->HotReload();
+}
+
+std::vector<std::string> GlRenderer::ReloadChangedShaders() {
+    return _impl->HotReload();
 }
 
 void GlRenderer::Finish() {

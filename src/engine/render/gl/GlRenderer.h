@@ -35,6 +35,9 @@ public:
 
     /// Rebuilds every program from its files; a program that fails keeps its old build.
     void ReloadShaders();
+    /// Rebuilds only the programs whose files changed since their build; returns the errors of
+    /// those that fail (each keeps its old build).
+    std::vector<std::string> ReloadChangedShaders();
     /// Waits until the GPU has drawn everything asked of it (benchmarks time whole frames).
     void Finish();
     /// The pixels of the frame just drawn (RGBA8, the top row first), before it is presented.
