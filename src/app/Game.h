@@ -2,6 +2,7 @@
 // device services, wired together as every host (headless or windowed) needs them.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,11 @@ public:
     void Frame(float seconds);
     /// The script's quit, or the autoplay bot's last cycle played.
     bool quitRequested() const;
+    /// Called after every flush of the save store that reached storage (the browser host
+    /// copies its files to lasting storage then). Set before Start.
+    void SetAfterStoreFlush(std::function<void()> callback) {
+        _afterStoreFlush = std::move(callback);
+    }
 
     engine::World& world() { return *_world; }
     const RunSummary& summary() const { return _summary; }
@@ -59,6 +65,7 @@ private:
     std::unique_ptr<engine::AssetLibrary> _library;
     std::unique_ptr<engine::ContentScenes> _scenes;
     std::unique_ptr<engine::Store> _store;
+    std::function<void()> _afterStoreFlush;
     std::vector<ScriptAction> _script;
     size_t _nextAction = 0;
     bool _quit = false;

@@ -20,7 +20,8 @@ ParseOutcome ParseOptions(int argc, char** argv) {
     cli.add_option("--seed", o.seed, "Seed of the run's random numbers");
     cli.add_option("--script", o.scriptFile, "Input script: timed pointer presses, moves and releases")
         ->check(CLI::ExistingFile);
-    cli.add_option("--trace", o.traceFile, "Write a JSON-lines trace of what happened to FILE");
+    cli.add_option("--trace", o.traceFile,
+                   "Write a JSON-lines trace of what happened to FILE (- for standard output)");
     cli.add_option("--max-frames", o.maxFrames,
                    "Stop after N frames (headless default 3600; with --autoplay, when its cycles are played)")
         ->check(CLI::PositiveNumber);
