@@ -1,0 +1,57 @@
+// The page's side of the browser host: where the game's output goes, and sound on first touch.
+var Module = typeof Module !== "undefined" ? Module : {};
+Module["canvas"] = document.getElementById("canvas");
+(function () {
+    var status = document.getElementById("status");
+    function show(text) {
+        if (status) {
+            status.textContent = text;
+            status.style.display = text ? "block" : "none";
+        }
+    }
+    Module["setStatus"] = function (text) {
+        // Emscripten's download progress, "Downloading data... (n/m)"; empty once it is done.
+        show(text ? "Loading…" : "");
+    };
+    // stdout is the trace, one JSON line per console message; stderr is what went wrong.
+    Module["print"] = function (text) { console.log(text); };
+    Module["printErr"] = function (text) {
+        console.error(text);
+        if (!Module["sandartFrame"]) {
+            show(text); // before the first frame there is nothing else to see it on
+        }
+    };
+    Module["onAbort"] = function (what) { show("sandart stopped: " + what); };
+
+    // Browsers start audio suspended until the player touches the page: remember every audio
+    // context the game makes and resume them all on the first touch, click or key.
+    var contexts = [];
+    ["AudioContext", "webkitAudioContext"].forEach(function (name) {
+        var Original = window[name];
+        if (!Original) {
+            return;
+        }
+        var Tracked = function () {
+            var context = new (Function.prototype.bind.apply(Original, [null].concat([].slice.call(arguments))))();
+            contexts.push(context);
+            return context;
+        };
+        Tracked.prototype = Original.prototype;
+        window[name] = Tracked;
+    });
+    function resume() {
+        contexts.forEach(function (context) {
+            if (context.state === "suspended") {
+                context.resume();
+            }
+        });
+        if (contexts.length) {
+            ["pointerdown", "touchstart", "keydown"].forEach(function (type) {
+                window.removeEventListener(type, resume, true);
+            });
+        }
+    }
+    ["pointerdown", "touchstart", "keydown"].forEach(function (type) {
+        window.addEventListener(type, resume, true);
+    });
+})();
