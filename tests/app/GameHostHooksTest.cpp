@@ -11,6 +11,7 @@
 
 #include "app/Game.h"
 #include "engine/store/Store.h"
+#include "support/UniqueDir.h"
 
 namespace app {
 namespace {
@@ -18,11 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path Scratch(const std::string& name) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("sandart-hooks-" + std::to_string(::getpid()) + "-" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return testing_support::UniqueDir("sandart-hooks-" + name);
 }
 
 Options Headless(const fs::path& dataDir) {

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "app/Windowed.h"
+#include "support/UniqueDir.h"
 
 namespace app {
 namespace {
@@ -14,10 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(WindowedRunTest, StepsUntilMaxFramesAndTakesTheScreenshotOfItsFrame) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("sandart-windowed-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = testing_support::UniqueDir("sandart-windowed");
     Options options;
     options.contentDir = std::string(SANDART_SOURCE_DIR) + "/content";
     options.dataDir = dir.string();
