@@ -220,9 +220,21 @@ try {
     const { x, y } = startButtonCentre();
     const gamePanel = '"event":"panel","name":"GamePanel","shown":true';
     check(!lines.some((line) => line.includes(gamePanel)), "no in-game panel before the click");
+    // Headless Chromium lets audio start without a touch; a player's browser holds it suspended
+    // until the first one, which is what the page is made to undo. So it is suspended here.
+    const audioStates = () => page.evaluate(() => Module.sandartAudioContexts.map((c) => c.state));
+    await page.evaluate(() => Promise.all(Module.sandartAudioContexts.map((c) => c.suspend())));
+    const before = await audioStates();
+    check(before.length > 0 && before.every((s) => s === "suspended"),
+          `the game's sound is suspended, as a browser holds it before the first touch (${before.join(", ")})`);
     await page.mouse.click(x, y);
     check(await waitForLine((line) => line.includes(gamePanel), 20_000),
           `a click on TAP TO START (${Math.round(x)}, ${Math.round(y)}) shows the in-game panel`);
+    await page.waitForFunction(() => Module.sandartAudioContexts.every((c) => c.state === "running"),
+                               null, { timeout: 10_000 }).catch(() => {});
+    const after = await audioStates();
+    check(after.length > 0 && after.every((s) => s === "running"),
+          `the first touch resumed the sound (${after.join(", ")})`);
     if (outDir) {
         await page.locator("#canvas").screenshot({ path: join(outDir, "browser-started.png") });
     }

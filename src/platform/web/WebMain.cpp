@@ -83,6 +83,10 @@ EM_JS(void, MarkFrame, (int frame, int first), {
         Module["sandartFirstFrameMs"] = performance.now();
     }
     Module["sandartFrame"] = frame;
+    // A page that measures speed (bench/web) gives this array before the game loads.
+    if (Module["sandartFrameTimes"]) {
+        Module["sandartFrameTimes"].push(performance.now());
+    }
 });
 
 EM_JS(void, MarkEnded, (int exitCode), {

@@ -24,8 +24,11 @@ Module["canvas"] = document.getElementById("canvas");
     Module["onAbort"] = function (what) { show("sandart stopped: " + what); };
 
     // Browsers start audio suspended until the player touches the page: remember every audio
-    // context the game makes and resume them all on the first touch, click or key.
+    // context the game makes and resume them all on the first touch, click or key. (Emscripten's
+    // OpenAL listens for mousedown, touchstart and keydown on its own context too; pointerdown
+    // also covers pens, and the list lets the browser test look at the contexts.)
     var contexts = [];
+    Module["sandartAudioContexts"] = contexts; // for the browser test
     ["AudioContext", "webkitAudioContext"].forEach(function (name) {
         var Original = window[name];
         if (!Original) {
