@@ -3,6 +3,7 @@ var Module = typeof Module !== "undefined" ? Module : {};
 Module["canvas"] = document.getElementById("canvas");
 (function () {
     var status = document.getElementById("status");
+    var failed = false; // a message of what went wrong stays up
     function show(text) {
         if (status) {
             status.textContent = text;
@@ -11,17 +12,31 @@ Module["canvas"] = document.getElementById("canvas");
     }
     Module["setStatus"] = function (text) {
         // Emscripten's download progress, "Downloading data... (n/m)"; empty once it is done.
-        show(text ? "Loading…" : "");
+        if (!failed) {
+            show(text ? "Loading…" : "");
+        }
     };
     // stdout is the trace, one JSON line per console message; stderr is what went wrong.
     Module["print"] = function (text) { console.log(text); };
+    var messages = [];
     Module["printErr"] = function (text) {
         console.error(text);
-        if (!Module["sandartFrame"]) {
-            show(text); // before the first frame there is nothing else to see it on
+        messages.push(text);
+        if (messages.length > 20) {
+            messages.shift(); // the last words are the ones that say why
         }
     };
-    Module["onAbort"] = function (what) { show("sandart stopped: " + what); };
+    // A run that could not start says why on the page, where a player looks.
+    Module["onSandartEnded"] = function (exitCode) {
+        if (exitCode) {
+            failed = true;
+            show(messages.join("\n") || "sandart could not start (exit code " + exitCode + ")");
+        }
+    };
+    Module["onAbort"] = function (what) {
+        failed = true;
+        show("sandart stopped: " + what);
+    };
 
     // Browsers start audio suspended until the player touches the page: remember every audio
     // context the game makes and resume them all on the first touch, click or key. (Emscripten's
