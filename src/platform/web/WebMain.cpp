@@ -8,7 +8,6 @@
 // screen's device pixel ratio. The page itself (shell.html, pre.js) resumes sound on the first
 // touch, as browsers allow audio only after one.
 #include <emscripten.h>
-#include <emscripten/html5.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +17,6 @@
 
 #include "app/Options.h"
 #include "app/Windowed.h"
-#include "engine/core/Log.h"
 #include "platform/web/PageOptions.h"
 
 namespace {
