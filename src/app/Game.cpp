@@ -43,6 +43,27 @@ std::string FindContentDir(const char* argv0) {
 #endif
 }
 
+namespace {
+// Tells the host after each batch that reached storage.
+class NotifyingStoreBackend final : public engine::StoreBackend {
+public:
+    NotifyingStoreBackend(std::unique_ptr<engine::StoreBackend> inner, std::function<void()> after)
+        : _inner(std::move(inner)), _after(std::move(after)) {}
+    std::vector<engine::StoreEntry> LoadAll() override { return _inner->LoadAll(); }
+    engine::Status Commit(std::span<const engine::StoreChange> changes) override {
+        engine::Status committed = _inner->Commit(changes);
+        if (committed) {
+            _after();
+        }
+        return committed;
+    }
+
+private:
+    std::unique_ptr<engine::StoreBackend> _inner;
+    std::function<void()> _after;
+};
+} // namespace
+
 Game::Game(Options options) : _options(std::move(options)) {}
 
 Game::~Game() {
@@ -55,13 +76,15 @@ Game::~Game() {
     _store.reset();
     engine::AssetLibrary::SetCurrent(nullptr);
     _library.reset();
-    if (_traceFile) {
+    if (_traceFile && _traceFile != stdout) {
         std::fclose(_traceFile);
     }
 }
 
 bool Game::OpenTrace() {
-    if (!_options.traceFile.empty()) {
+    if (_options.traceFile == "-") {
+        _traceFile = stdout; // each line flushed, so a reader sees it at its frame
+    } else if (!_options.traceFile.empty()) {
         _traceFile = std::fopen(_options.traceFile.c_str(), "w");
         if (!_traceFile) {
             std::fprintf(stderr, "sandart: --trace %s: cannot be written: %s\n",
@@ -88,6 +111,9 @@ bool Game::OpenTrace() {
         if (_traceFile) {
             std::fwrite(line.data(), 1, line.size(), _traceFile);
             std::fputc('\n', _traceFile);
+            if (_traceFile == stdout) {
+                std::fflush(_traceFile);
+            }
         }
     });
     return true;
@@ -114,7 +140,11 @@ int Game::OpenStore() {
         _dataLock = std::move(locked.lock);
         auto backend = platform::OpenSqliteStore(dataDir);
         if (backend) {
-            _store = std::make_unique<engine::Store>(std::move(*backend));
+            std::unique_ptr<engine::StoreBackend> file = std::move(*backend);
+            if (_afterStoreFlush) {
+                file = std::make_unique<NotifyingStoreBackend>(std::move(file), _afterStoreFlush);
+            }
+            _store = std::make_unique<engine::Store>(std::move(file));
         } else {
             // The save is left as it is; what it holds still decides where this run starts.
             engine::Result<std::vector<engine::StoreEntry>> saved =
@@ -255,7 +285,8 @@ void Game::RunCall(const ScriptAction& a) {
         object = object->Find(path.substr(slash + 1));
     }
     if (!object) {
-        engine::LogDiagnostic("script line " + std::to_string(a.line) + ": no object " + a.objectPath);
+        engine::LogDiagnostic("script line " + std::to_string(a.line) + ": no object " +
+                              a.objectPath);
         return;
     }
     engine::EventBinding binding{engine::Ref<engine::Object>(object), a.method, {}};

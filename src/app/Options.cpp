@@ -107,7 +107,7 @@ ParseOutcome ParseOptions(int argc, char** argv) {
     cli.add_option("--script", o.scriptFile, "Input script: timed pointer presses, moves and releases")
         ->check(kNonEmpty)
         ->check(CLI::ExistingFile);
-    cli.add_option("--trace", o.traceFile, "Write a JSON-lines trace of what happened to FILE")
+    cli.add_option("--trace", o.traceFile, "Write a JSON-lines trace of what happened to FILE (- for standard output)")
         ->check(kNonEmpty);
     AddWhole(cli, "--max-frames", o.maxFrames, int64_t{1}, kMaxFrameOption,
              "Stop after N frames (headless default 3600; with --autoplay, when its cycles are played)");

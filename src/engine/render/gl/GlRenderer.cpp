@@ -2,7 +2,11 @@
 // particles, UI) · read-back and PNG.
 #include "engine/render/gl/GlRenderer.h"
 
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h> // WebGL 2: every call used here is in OpenGL ES 3.0
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
