@@ -8,6 +8,7 @@
 #include "engine/geometry/BendDeformer.h"
 #include "engine/geometry/MeshChecks.h"
 #include "engine/geometry/MeshSlicer.h"
+#include "engine/geometry/Primitives.h"
 
 namespace {
 
@@ -82,6 +83,29 @@ void BM_PaintSphereOnePercent_ScanEveryTexel(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintSphereOnePercent_Indexed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaintSphereOnePercent_ScanEveryTexel)->Unit(benchmark::kMicrosecond);
+
+/// Baking the texel map of a shipped painted block: the glass levels' cylinder at 256 x 256
+/// and the one-big-sand block at 512 x 512 (the work a level's load does per painted mesh).
+void BM_BakeGlassBlock256(benchmark::State& state) {
+    const Mesh block = MakeCylinder({1.9f, 3.0f, 40});
+    TexelMap map;
+    for (auto _ : state) {
+        map.Bake(block, 256, 256);
+        benchmark::DoNotOptimize(map.texelCount());
+    }
+    state.counters["texels"] = static_cast<double>(map.texelCount());
+}
+void BM_BakeOneBigBlock512(benchmark::State& state) {
+    const Mesh block = MakeRoundedBox({{5, 8.05f, 4}, 0.2f, 2});
+    TexelMap map;
+    for (auto _ : state) {
+        map.Bake(block, 512, 512);
+        benchmark::DoNotOptimize(map.texelCount());
+    }
+    state.counters["texels"] = static_cast<double>(map.texelCount());
+}
+BENCHMARK(BM_BakeGlassBlock256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BakeOneBigBlock512)->Unit(benchmark::kMicrosecond);
 
 void BM_Bend10kVertices(benchmark::State& state) {
     const scenes::BendScene scene = scenes::Bend();

@@ -224,6 +224,17 @@ void TexelMap::Bake(const Mesh& mesh, int width, int height) {
 }
 
 size_t TexelMap::Paint(Texture& texture, const Mat4& meshToWorld, const Brush& brush) const {
+    return PaintSegment<false>(texture, meshToWorld, Vec3(0), brush);
+}
+
+size_t TexelMap::PaintStroke(Texture& texture, const Mat4& meshToWorld, Vec3 fromInMesh,
+                             const Brush& brush) const {
+    return PaintSegment<true>(texture, meshToWorld, fromInMesh, brush);
+}
+
+template <bool kStroke>
+size_t TexelMap::PaintSegment(Texture& texture, const Mat4& meshToWorld, Vec3 fromInMesh,
+                              const Brush& brush) const {
     if (_x.empty() || texture.width() != _width || texture.height() != _height ||
         !(brush.radius > 0)) {
         return 0;
@@ -234,13 +245,17 @@ size_t TexelMap::Paint(Texture& texture, const Mat4& meshToWorld, const Brush& b
     }
     const Mat3 li = glm::inverse(l);
     const Mat3 g = glm::transpose(l) * l;
-    const Quadric dist2{g[0][0],
-                        g[1][1],
-                        g[2][2],
-                        2 * g[0][1],
-                        2 * g[0][2],
-                        2 * g[1][2],
-                        li * (brush.center - Vec3(meshToWorld[3]))};
+    // The segment a -> b in mesh space; a sphere is the segment of no length at b.
+    const Vec3 b = li * (brush.center - Vec3(meshToWorld[3]));
+    const Vec3 a = kStroke ? fromInMesh : b;
+    const Vec3 d = b - a;
+    // The segment's closest point to p is a + t d, t = <p - a, d>_g / <d, d>_g clamped to 0..1.
+    const Vec3 gd = g * d;
+    const float dgd = glm::dot(d, gd);
+    const float invDgd = dgd > 1e-20f ? 1 / dgd : 0.0f;
+    const float dd = glm::dot(d, d);
+    const float invDd = dd > 1e-20f ? 1 / dd : 0.0f;
+    const Quadric dist2{g[0][0], g[1][1], g[2][2], 2 * g[0][1], 2 * g[0][2], 2 * g[1][2], a};
     const float r = brush.radius;
     const float r2 = r * r;
     // Squared world length of a unit step in mesh space lies between these.
@@ -248,12 +263,12 @@ size_t TexelMap::Paint(Texture& texture, const Mat4& meshToWorld, const Brush& b
     const float core = Clamp01(brush.hardness) * r;
     const float core2 = core * core;
 
-    // The brush's box in mesh space: half widths r * |row i of L^-1|.
+    // The brush's box in mesh space: half widths r * |row i of L^-1| round both ends.
     const Vec3 half = r * Vec3(glm::length(Vec3(li[0][0], li[1][0], li[2][0])),
                                glm::length(Vec3(li[0][1], li[1][1], li[2][1])),
                                glm::length(Vec3(li[0][2], li[1][2], li[2][2])));
-    const Vec3 lo = (dist2.c - half - _origin) / _cellSize;
-    const Vec3 hi = (dist2.c + half - _origin) / _cellSize;
+    const Vec3 lo = (glm::min(a, b) - half - _origin) / _cellSize;
+    const Vec3 hi = (glm::max(a, b) + half - _origin) / _cellSize;
     if (hi.x < 0 || hi.y < 0 || hi.z < 0 || lo.x >= static_cast<float>(_cells.x) ||
         lo.y >= static_cast<float>(_cells.y) || lo.z >= static_cast<float>(_cells.z)) {
         return 0;
@@ -280,7 +295,18 @@ size_t TexelMap::Paint(Texture& texture, const Mat4& meshToWorld, const Brush& b
     const uint32_t* const runLength = _runLength.data();
     const Vec3 origin = _origin;
     const float cellSize = _cellSize;
+    const float cellHalfDiagonal = 0.8660254f * cellSize;
     const glm::ivec3 cells = _cells;
+    // Squared world distance from a texel's place to the segment.
+    auto distance2 = [&](float x, float y, float z) {
+        if constexpr (!kStroke) {
+            return dist2(x, y, z);
+        } else {
+            const float wx = x - a.x, wy = y - a.y, wz = z - a.z;
+            const float t = Clamp01((wx * gd.x + wy * gd.y + wz * gd.z) * invDgd);
+            return dist2(x - t * d.x, y - t * d.y, z - t * d.z);
+        }
+    };
     size_t changed = 0;
     // The dirty rectangle grows by whole cells: an upload is a rectangle anyway.
     uint32_t x0 = UINT32_MAX, y0 = UINT32_MAX, x1 = 0, y1 = 0;
@@ -294,16 +320,31 @@ size_t TexelMap::Paint(Texture& texture, const Mat4& meshToWorld, const Brush& b
                 }
                 size_t cellChanged = 0;
                 // Whole cells out of the brush are skipped, and whole cells inside its
-                // full-strength core need no test per texel. The brush is an ellipsoid in
-                // mesh space; its stretch bounds the distance either way.
-                const Vec3 a = origin + Vec3(glm::ivec3(i, j, k)) * cellSize;
-                const Vec3 b = a + Vec3(cellSize);
-                const Vec3 nearest = glm::max(glm::max(a - dist2.c, dist2.c - b), Vec3(0));
-                if (stretch.x * glm::dot(nearest, nearest) > r2) {
-                    continue;
+                // full-strength core need no test per texel. The brush is an ellipsoid (or a
+                // capsule of them) in mesh space; its stretch bounds the distance either way.
+                const Vec3 ca = origin + Vec3(glm::ivec3(i, j, k)) * cellSize;
+                const Vec3 cb = ca + Vec3(cellSize);
+                bool inside = false;
+                if constexpr (!kStroke) {
+                    const Vec3 nearest = glm::max(glm::max(ca - a, a - cb), Vec3(0));
+                    if (stretch.x * glm::dot(nearest, nearest) > r2) {
+                        continue;
+                    }
+                    const Vec3 farthest = glm::max(glm::abs(ca - a), glm::abs(cb - a));
+                    inside = stretch.y * glm::dot(farthest, farthest) <= core2;
+                } else {
+                    // Through the cell's bounding sphere: the distance to a segment changes
+                    // no faster than the point moves.
+                    const Vec3 mid = (ca + cb) * 0.5f;
+                    const float te = Clamp01(glm::dot(mid - a, d) * invDd);
+                    const float centre = glm::length(mid - (a + te * d));
+                    const float nearest = std::max(0.0f, centre - cellHalfDiagonal);
+                    if (stretch.x * nearest * nearest > r2) {
+                        continue;
+                    }
+                    const float farthest = centre + cellHalfDiagonal;
+                    inside = stretch.y * farthest * farthest <= core2;
                 }
-                const Vec3 farthest = glm::max(glm::abs(a - dist2.c), glm::abs(b - dist2.c));
-                const bool inside = stretch.y * glm::dot(farthest, farthest) <= core2;
                 auto put = [&](Rgba8* px, uint32_t value) {
                     uint32_t old;
                     std::memcpy(&old, static_cast<const void*>(px), 4);
@@ -322,7 +363,7 @@ size_t TexelMap::Paint(Texture& texture, const Mat4& meshToWorld, const Brush& b
                     }
                 } else {
                     for (uint32_t e = begin; e < end; ++e) {
-                        const float d2 = dist2(xs[e], ys[e], zs[e]);
+                        const float d2 = distance2(xs[e], ys[e], zs[e]);
                         if (d2 > r2) {
                             continue;
                         }
