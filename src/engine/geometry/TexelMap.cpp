@@ -68,6 +68,7 @@ void TexelMap::Bake(const Mesh& mesh, int width, int height) {
     const size_t texels = static_cast<size_t>(_width) * static_cast<size_t>(_height);
     std::vector<uint32_t> owner(texels, kUncovered); // texel -> index in `points`
     std::vector<Vec3> points;
+    points.reserve(texels); // a texel owns at most one point
     double area = 0;
 
     // Rasterise every triangle in texel space; texel centres sit at integer coordinates.
@@ -89,31 +90,37 @@ void TexelMap::Bake(const Mesh& mesh, int width, int height) {
             const int x1 = std::min(_width - 1, static_cast<int>(std::floor(hi.x)));
             const int y1 = std::min(_height - 1, static_cast<int>(std::floor(hi.y)));
             const float inv = 1 / twice;
+            // The barycentric weights of b and c are affine in the texel's place: each is
+            // one multiply-add per texel from its value at the row's start.
+            const float wbX = (c.y - a.y) * inv, wbY = -(c.x - a.x) * inv;
+            const float wcX = -(b.y - a.y) * inv, wcY = (b.x - a.x) * inv;
             // A texel centre exactly on a shared edge belongs to whichever triangle comes first.
             constexpr float edge = -1e-6f;
+            uint32_t* const ownerOf = owner.data();
             for (int y = y0; y <= y1; ++y) {
+                const float dy = static_cast<float>(y) - a.y;
+                const float wbRow = dy * wbY - a.x * wbX, wcRow = dy * wcY - a.x * wcX;
+                uint32_t* const row =
+                    ownerOf + static_cast<size_t>(y) * static_cast<size_t>(_width);
                 for (int x = x0; x <= x1; ++x) {
-                    const Vec2 p(static_cast<float>(x), static_cast<float>(y));
-                    const float wb = ((p.x - a.x) * (c.y - a.y) - (p.y - a.y) * (c.x - a.x)) * inv;
-                    const float wc = ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) * inv;
+                    const float fx = static_cast<float>(x);
+                    const float wb = wbRow + fx * wbX;
+                    const float wc = wcRow + fx * wcX;
                     const float wa = 1 - wb - wc;
-                    if (wa < edge || wb < edge || wc < edge) {
+                    if (wa < edge || wb < edge || wc < edge || row[x] != kUncovered) {
                         continue;
                     }
-                    uint32_t& o = owner[static_cast<size_t>(y) * static_cast<size_t>(_width) +
-                                        static_cast<size_t>(x)];
-                    if (o == kUncovered) {
-                        o = static_cast<uint32_t>(points.size());
-                        points.push_back(pa * wa + pb * wb + pc * wc);
-                    }
+                    row[x] = static_cast<uint32_t>(points.size());
+                    points.push_back(pa * wa + pb * wb + pc * wc);
                 }
             }
         }
     }
-    // Gutter: two rings of texels round every island take their neighbour's place.
-    std::vector<uint32_t> next;
+    // Gutter: two rings of texels round every island take their neighbour's place. A ring's
+    // texels are found first and owned after, so that a ring grows by one texel only.
+    std::vector<std::pair<uint32_t, uint32_t>> ringTexels; // (texel, point it copies)
     for (int ring = 0; ring < 2; ++ring) {
-        next = owner;
+        ringTexels.clear();
         for (int y = 0; y < _height; ++y) {
             for (int x = 0; x < _width; ++x) {
                 const size_t i =
@@ -133,20 +140,23 @@ void TexelMap::Bake(const Mesh& mesh, int width, int height) {
                     from = owner[i + w];
                 }
                 if (from != kUncovered) {
-                    next[i] = static_cast<uint32_t>(points.size());
-                    points.push_back(points[from]);
+                    ringTexels.emplace_back(static_cast<uint32_t>(i), from);
                 }
             }
         }
-        owner.swap(next);
+        for (const auto& [texel, from] : ringTexels) {
+            owner[texel] = static_cast<uint32_t>(points.size());
+            points.push_back(points[from]);
+        }
     }
     if (points.empty()) {
         return;
     }
 
     // The grid: cells about kTexelsPerCell texels across on the surface.
-    Vec3 lo = points[0], hi = points[0];
-    for (const Vec3& p : points) {
+    // Every place lies on a triangle, so within the vertices' box (far fewer to visit).
+    Vec3 lo = mesh.positions[0], hi = mesh.positions[0];
+    for (const Vec3& p : mesh.positions) {
         lo = glm::min(lo, p);
         hi = glm::max(hi, p);
     }
@@ -165,16 +175,23 @@ void TexelMap::Bake(const Mesh& mesh, int width, int height) {
     _origin = lo;
     _cellSize = cell;
     _cells = cellsFor(cell);
-    auto cellOf = [&](Vec3 p) {
-        const glm::ivec3 c =
-            glm::clamp(glm::ivec3((p - _origin) / _cellSize), glm::ivec3(0), _cells - 1);
-        return static_cast<size_t>((c.z * _cells.y + c.y) * _cells.x + c.x);
+    // Each point's cell, worked out once: the count and the fill below both need it.
+    const float toCell = 1 / _cellSize;
+    auto axis = [toCell](float v, float origin, int cells) {
+        return std::clamp(static_cast<int>((v - origin) * toCell), 0, cells - 1);
     };
+    std::vector<uint32_t> cellOfPoint(points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        const Vec3& p = points[i];
+        const int cx = axis(p.x, _origin.x, _cells.x), cy = axis(p.y, _origin.y, _cells.y),
+                  cz = axis(p.z, _origin.z, _cells.z);
+        cellOfPoint[i] = static_cast<uint32_t>((cz * _cells.y + cy) * _cells.x + cx);
+    }
     const size_t cellCount = static_cast<size_t>(_cells.x) * static_cast<size_t>(_cells.y) *
                              static_cast<size_t>(_cells.z);
     _cellStart.assign(cellCount + 1, 0);
-    for (const Vec3& p : points) {
-        ++_cellStart[cellOf(p) + 1];
+    for (const uint32_t cell : cellOfPoint) {
+        ++_cellStart[cell + 1];
     }
     for (size_t c = 0; c < cellCount; ++c) {
         _cellStart[c + 1] += _cellStart[c];
@@ -184,7 +201,6 @@ void TexelMap::Bake(const Mesh& mesh, int width, int height) {
     _y.resize(points.size());
     _z.resize(points.size());
     _pixel.resize(points.size());
-    _cellRect.assign(cellCount, {0xffff, 0xffff, 0, 0});
     for (int y = 0; y < _height; ++y) {
         for (int x = 0; x < _width; ++x) {
             const uint32_t o = owner[static_cast<size_t>(y) * static_cast<size_t>(_width) +
@@ -193,31 +209,41 @@ void TexelMap::Bake(const Mesh& mesh, int width, int height) {
                 continue;
             }
             const Vec3 p = points[o];
-            const size_t cell = cellOf(p);
+            const size_t cell = cellOfPoint[o];
             const uint32_t at = fill[cell]++;
             _x[at] = p.x;
             _y[at] = p.y;
             _z[at] = p.z;
             _pixel[at] =
                 static_cast<uint32_t>(y) * static_cast<uint32_t>(_width) + static_cast<uint32_t>(x);
-            PixelRect& r = _cellRect[cell];
-            r.x0 = std::min(r.x0, static_cast<uint16_t>(x));
-            r.y0 = std::min(r.y0, static_cast<uint16_t>(y));
-            r.x1 = std::max(r.x1, static_cast<uint16_t>(x));
-            r.y1 = std::max(r.y1, static_cast<uint16_t>(y));
         }
     }
-    // Entries of a cell are in row order, so neighbours in a row follow each other.
+    // Entries of a cell are in row order, so neighbours in a row follow each other. The
+    // cell's pixel rectangle is grown by whole runs, each within one row.
     _cellRuns.assign(cellCount + 1, 0);
+    _cellRect.assign(cellCount, {0xffff, 0xffff, 0, 0});
+    _runPixel.reserve(points.size() / 4);
+    _runLength.reserve(points.size() / 4);
+    const uint32_t rowLength = static_cast<uint32_t>(_width);
     for (size_t c = 0; c < cellCount; ++c) {
         _cellRuns[c] = static_cast<uint32_t>(_runPixel.size());
-        for (uint32_t e = _cellStart[c]; e < _cellStart[c + 1]; ++e) {
-            if (e > _cellStart[c] && _pixel[e] == _runPixel.back() + _runLength.back()) {
-                ++_runLength.back();
-            } else {
-                _runPixel.push_back(_pixel[e]);
-                _runLength.push_back(1);
+        PixelRect& r = _cellRect[c];
+        for (uint32_t e = _cellStart[c]; e < _cellStart[c + 1];) {
+            const uint32_t first = _pixel[e];
+            uint32_t length = 1;
+            while (e + length < _cellStart[c + 1] && _pixel[e + length] == first + length &&
+                   (first + length) % rowLength != 0) {
+                ++length;
             }
+            _runPixel.push_back(first);
+            _runLength.push_back(length);
+            const auto x = static_cast<uint16_t>(first % rowLength);
+            const auto y = static_cast<uint16_t>(first / rowLength);
+            r.x0 = std::min(r.x0, x);
+            r.x1 = std::max(r.x1, static_cast<uint16_t>(x + length - 1));
+            r.y0 = std::min(r.y0, y);
+            r.y1 = std::max(r.y1, y);
+            e += length;
         }
     }
     _cellRuns[cellCount] = static_cast<uint32_t>(_runPixel.size());
