@@ -11,10 +11,13 @@ namespace engine {
 
 namespace {
 
-/// A brush that moved less than this share of its radius relative to a mesh has not moved:
-/// resting bodies shiver by far less than that, and a slow brush still paints once its
-/// moves add up past it.
-constexpr float kStillShareOfRadius = 1.0f / 64;
+/// A brush that moved less than this relative to a mesh has not moved: a share of its radius,
+/// and never more than a hundredth of a unit, so that a large brush's edge still lands where
+/// it stops. Resting bodies shiver by far less, and a slow brush still paints once its moves
+/// add up past it.
+float StillDistance(float radius) {
+    return std::min(radius / 64, 0.01f);
+}
 
 template <class T> size_t IndexOf(const std::vector<T*>& list, const T* item) {
     return static_cast<size_t>(std::find(list.begin(), list.end(), item) - list.begin());
@@ -122,7 +125,7 @@ size_t PaintSystem::PaintAll() {
             const TexelMap::Brush brush{centre, sphere.radius, sphere.color, sphere.hardness};
             if (m.painted && m.resets == texture.resets() && m.color == brush.color &&
                 m.radius == brush.radius && m.hardness == brush.hardness && m.linear == linear &&
-                glm::length(linear * (here - m.place)) <= kStillShareOfRadius * brush.radius) {
+                glm::length(linear * (here - m.place)) <= StillDistance(brush.radius)) {
                 continue; // it laid this paint already
             }
             // Where the stroke starts, seen in the world as the mesh stands now.
