@@ -26,6 +26,19 @@ struct Quadric {
     }
 };
 
+/// Each byte of `old` moved toward the same byte of `full` by strength / 256 (0 to 256): the
+/// soft edge of a brush, in integers, as it is blended for many texels each frame.
+uint32_t Blend(uint32_t old, uint32_t full, int strength) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int o = static_cast<int>((old >> shift) & 0xff);
+        const int n = static_cast<int>((full >> shift) & 0xff);
+        const int v = o + (((n - o) * strength + 128) >> 8);
+        out |= static_cast<uint32_t>(std::clamp(v, 0, 255)) << shift;
+    }
+    return out;
+}
+
 /// Smallest and largest eigenvalue of a symmetric 3 x 3 matrix (closed form).
 Vec2 EigenRange(const Mat3& m) {
     const double a = m[0][0], b = m[1][1], c = m[2][2], d = m[0][1], e = m[0][2], f = m[1][2];
@@ -288,6 +301,8 @@ size_t TexelMap::PaintSegment(Texture& texture, const Mat4& meshToWorld, Vec3 fr
     const Vec2 stretch = EigenRange(g);
     const float core = Clamp01(brush.hardness) * r;
     const float core2 = core * core;
+    // Strength in 256ths: 256 at the core's edge, 0 at the radius.
+    const float fadeScale = core < r ? 256 / (r - core) : 0.0f;
 
     // The brush's box in mesh space: half widths r * |row i of L^-1| round both ends.
     const Vec3 half = r * Vec3(glm::length(Vec3(li[0][0], li[1][0], li[2][0])),
@@ -395,9 +410,10 @@ size_t TexelMap::PaintSegment(Texture& texture, const Mat4& meshToWorld, Vec3 fr
                         }
                         uint32_t value = full;
                         if (d2 > core2) {
-                            const float strength = (r - std::sqrt(d2)) / (r - core);
-                            value = word(
-                                ToRgba8(Lerp(ToColor(pixels[pixelOf[e]]), brush.color, strength)));
+                            const float strength = (r - std::sqrt(d2)) * fadeScale;
+                            uint32_t old;
+                            std::memcpy(&old, static_cast<const void*>(pixels + pixelOf[e]), 4);
+                            value = Blend(old, full, static_cast<int>(strength + 0.5f));
                         }
                         put(pixels + pixelOf[e], value);
                     }
