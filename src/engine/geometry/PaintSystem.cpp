@@ -1,6 +1,7 @@
 #include "engine/geometry/PaintSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/gtc/matrix_inverse.hpp>
 
@@ -115,6 +116,13 @@ size_t PaintSystem::PaintAll() {
         }
         const Mat4& pose = texture.transform().localToWorld();
         const Mat3 linear(pose);
+        if (std::abs(glm::determinant(linear)) < 1e-20f) {
+            // Scaled to nothing: it takes no paint, and starts afresh once it has a size again.
+            for (size_t s = 0; s < _spheres.size(); ++s) {
+                MemoOf(t, s) = {};
+            }
+            continue;
+        }
         const Mat4 toMesh = glm::affineInverse(pose);
         const Bounds bounds = texture.worldBounds();
         for (size_t s = 0; s < _spheres.size(); ++s) {

@@ -286,14 +286,24 @@ size_t TexelMap::PaintSegment(Texture& texture, const Mat4& meshToWorld, Vec3 fr
     const Mat3 g = glm::transpose(l) * l;
     // The segment a -> b in mesh space; a sphere is the segment of no length at b.
     const Vec3 b = li * (brush.center - Vec3(meshToWorld[3]));
-    const Vec3 a = kStroke ? fromInMesh : b;
-    const Vec3 d = b - a;
-    // The segment's closest point to p is a + t d, t = <p - a, d>_g / <d, d>_g clamped to 0..1.
-    const Vec3 gd = g * d;
-    const float dgd = glm::dot(d, gd);
-    const float invDgd = dgd > 1e-20f ? 1 / dgd : 0.0f;
-    const float dd = glm::dot(d, d);
-    const float invDd = dd > 1e-20f ? 1 / dd : 0.0f;
+    // A start that is not a place (an infinity, a NaN) paints the sphere where the brush is.
+    const bool fromKnown = glm::all(glm::lessThan(glm::abs(fromInMesh), Vec3(1e30f)));
+    Vec3 a = kStroke && fromKnown ? fromInMesh : b, other = b;
+    // Measured from the end nearer the mesh, so that a stroke from far away keeps its
+    // precision where it crosses the mesh.
+    const Vec3 middle = _origin + Vec3(_cells) * (0.5f * _cellSize);
+    if (glm::distance(other, middle) < glm::distance(a, middle)) {
+        std::swap(a, other);
+    }
+    // The segment's closest point to p is a + t u, t = <p - a, u>_g / <u, u>_g clamped to
+    // 0..length, with u the unit direction (so that no product overflows on a long stroke).
+    const Vec3 d = other - a;
+    const float largest = std::max({std::abs(d.x), std::abs(d.y), std::abs(d.z)});
+    const Vec3 u = largest > 1e-20f ? glm::normalize(d / largest) : Vec3(0);
+    const float length = largest > 1e-20f ? largest * glm::length(d / largest) : 0.0f;
+    const Vec3 gu = g * u;
+    const float ugu = glm::dot(u, gu);
+    const float invUgu = ugu > 1e-20f ? 1 / ugu : 0.0f;
     const Quadric dist2{g[0][0], g[1][1], g[2][2], 2 * g[0][1], 2 * g[0][2], 2 * g[1][2], a};
     const float r = brush.radius;
     const float r2 = r * r;
@@ -308,14 +318,16 @@ size_t TexelMap::PaintSegment(Texture& texture, const Mat4& meshToWorld, Vec3 fr
     const Vec3 half = r * Vec3(glm::length(Vec3(li[0][0], li[1][0], li[2][0])),
                                glm::length(Vec3(li[0][1], li[1][1], li[2][1])),
                                glm::length(Vec3(li[0][2], li[1][2], li[2][2])));
-    const Vec3 lo = (glm::min(a, b) - half - _origin) / _cellSize;
-    const Vec3 hi = (glm::max(a, b) + half - _origin) / _cellSize;
+    const Vec3 lo = (glm::min(a, other) - half - _origin) / _cellSize;
+    const Vec3 hi = (glm::max(a, other) + half - _origin) / _cellSize;
     if (hi.x < 0 || hi.y < 0 || hi.z < 0 || lo.x >= static_cast<float>(_cells.x) ||
         lo.y >= static_cast<float>(_cells.y) || lo.z >= static_cast<float>(_cells.z)) {
         return 0;
     }
-    const glm::ivec3 c0 = glm::clamp(glm::ivec3(glm::floor(lo)), glm::ivec3(0), _cells - 1);
-    const glm::ivec3 c1 = glm::clamp(glm::ivec3(glm::floor(hi)), glm::ivec3(0), _cells - 1);
+    // Clamped before the conversion: a long stroke may reach far past the grid.
+    const Vec3 lastCell(_cells - 1);
+    const glm::ivec3 c0(glm::clamp(glm::floor(lo), Vec3(0), lastCell));
+    const glm::ivec3 c1(glm::clamp(glm::floor(hi), Vec3(0), lastCell));
 
     // Pixels are compared and written as whole words. Everything the loops touch is a
     // local: a byte store may alias any memory, so members would be reloaded after each write.
@@ -344,8 +356,8 @@ size_t TexelMap::PaintSegment(Texture& texture, const Mat4& meshToWorld, Vec3 fr
             return dist2(x, y, z);
         } else {
             const float wx = x - a.x, wy = y - a.y, wz = z - a.z;
-            const float t = Clamp01((wx * gd.x + wy * gd.y + wz * gd.z) * invDgd);
-            return dist2(x - t * d.x, y - t * d.y, z - t * d.z);
+            const float t = Clamp((wx * gu.x + wy * gu.y + wz * gu.z) * invUgu, 0.0f, length);
+            return dist2(x - t * u.x, y - t * u.y, z - t * u.z);
         }
     };
     size_t changed = 0;
@@ -377,8 +389,8 @@ size_t TexelMap::PaintSegment(Texture& texture, const Mat4& meshToWorld, Vec3 fr
                     // Through the cell's bounding sphere: the distance to a segment changes
                     // no faster than the point moves.
                     const Vec3 mid = (ca + cb) * 0.5f;
-                    const float te = Clamp01(glm::dot(mid - a, d) * invDd);
-                    const float centre = glm::length(mid - (a + te * d));
+                    const float te = Clamp(glm::dot(mid - a, u), 0.0f, length);
+                    const float centre = glm::length(mid - (a + te * u));
                     const float nearest = std::max(0.0f, centre - cellHalfDiagonal);
                     if (stretch.x * nearest * nearest > r2) {
                         continue;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -138,6 +140,29 @@ TEST(TexelMapTest, AStrokeOfNoLengthPaintsTheSphere) {
     map.Paint(sphere, Mat4(1), brush);
     map.PaintStroke(stroke, Mat4(1), brush.center, brush);
     EXPECT_TRUE(sphere.pixels() == stroke.pixels());
+}
+
+TEST(TexelMapTest, AStrokeFromFarAwayOrFromNowherePaintsOnlyWhatItCrosses) {
+    TexelMap map;
+    map.Bake(MakePlane({{2, 2}}), 64, 64);
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        Vec3 from;
+        Vec3 sameAs; ///< a start that paints the same on this plane (x and z within 1)
+    };
+    const Case cases[] = {
+        {"from far past the plane's edge", {-1e20f, 0, 0}, {-2, 0, 0}},
+        {"from nowhere: the sphere alone", {inf, 0, std::nanf("")}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Texture texture(64, 64, kFill);
+        const TexelMap::Brush brush{{0, 0, 0}, 0.3f, kPaint, 1};
+        map.PaintStroke(texture, Mat4(1), c.from, brush);
+        EXPECT_EQ(TexelsOf(texture, ToRgba8(kPaint)),
+                  TexelsNearSegment(map, Mat4(1), c.sameAs, brush.center, brush.radius));
+    }
 }
 
 TEST(TexelMapTest, RepaintingTheSameChangesAndDirtiesNothing) {
