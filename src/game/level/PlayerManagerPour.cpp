@@ -85,9 +85,12 @@ void PaintOneBigBlock(PlayerManager& pm) {
     if (!painters) {
         return;
     }
+    // A painter paints only once it has its layer's colour: one that was on before would
+    // have laid its blank colour wherever it reached.
     for (int i = 0; i < painters->childCount() && i < 3; ++i) {
         if (auto* sphere = painters->child(i).Get<engine::PaintSphere>()) {
             sphere->SetColor(colors[static_cast<size_t>(chosenColors[static_cast<size_t>(i)])]);
+            sphere->SetEnabled(true);
         }
     }
     // Out past the block and back, then the painters are switched off.

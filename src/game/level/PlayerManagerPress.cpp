@@ -12,6 +12,7 @@
 
 #include "engine/core/Layers.h"
 #include "engine/geometry/PaintSphere.h"
+#include "engine/geometry/PaintSystem.h"
 #include "engine/geometry/PaintableTexture.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/tween/TransformTweens.h"
@@ -195,6 +196,11 @@ engine::Routine PlayerManager::StartPressing() {
     }
     glass->transform().SetLocalPosition({-5, fillingY, 10});
     block->transform().SetPosition({-5, paintedSliceableMeshStartPos.y, 10});
+    // Put there, not moved there: the sand must not paint a streak across the jump.
+    if (engine::PaintSystem* paint = engine::PaintSystem::Of(world())) {
+        paint->Lift(glass->object());
+        paint->Lift(*block);
+    }
     for (engine::RigidBody* body : {BodyOf(blockBodyRef), BodyOf(glassBodyRef)}) {
         if (body) {
             body->SetVelocity({kRunSpeed, 0, 0});
@@ -400,7 +406,9 @@ void PlayerManager::SetUpCutting() {
         .OnComplete([this] { OnCuttingReady(); });
 
     // The block shows the sand-cutting material with its own painted texture; the faces a cut
-    // opens show the first layer's inside paint.
+    // opens show the painted inside. That is the second layer's inside when there is one: the
+    // first layer's was put away before the second layer was poured, so only the second shows
+    // both layers' bands across the whole face.
     if (engine::MeshRenderer* renderer = block->Get<engine::MeshRenderer>()) {
         engine::Material* painted = renderer->material();
         engine::Texture* texture = painted ? painted->mainTexture() : nullptr;
@@ -410,7 +418,8 @@ void PlayerManager::SetUpCutting() {
             if (outside) {
                 renderer->SetSharedMaterial(outside);
             }
-            engine::MeshRenderer* inside = insidePaintHelper.GetLive();
+            engine::MeshRenderer* inside =
+                insidePaintHelper2 ? insidePaintHelper2.GetLive() : insidePaintHelper.GetLive();
             engine::Material* insideMaterial = inside ? inside->material() : nullptr;
             if (cutFace && insideMaterial) {
                 cutFace->SetMainTexture(insideMaterial->mainTexture());

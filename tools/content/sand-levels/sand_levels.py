@@ -175,7 +175,8 @@ def smooth_cube():
                                     ["materials/sand-material-0"])),
         obj("ColorLine", components=mesh({"primitive": "box", "size": [1.9, 0.1, 1.9]},
                                          ["materials/sand-color-line"])),
-        obj("Brush", components=[{"type": "PaintSphere", "radius": 0.45, "hardness": 0.6,
+        # About the piece's own size: a streak it leaves on the block stays in its layer.
+        obj("Brush", components=[{"type": "PaintSphere", "radius": 0.28, "hardness": 0.6,
                                   "color": "#FFFFFF"}]),
     ])
 
@@ -317,8 +318,27 @@ def audio(clip=None, loop=False, play=False, mute=False, volume=1.0):
     return a
 
 
-def paintable(fill="#F3E6D3", size=256):
-    return {"type": "PaintableTexture", "width": size, "height": size, "fillColor": fill}
+def paintable(fill="#F3E6D3", size=256, height=None):
+    return {"type": "PaintableTexture", "width": size, "height": height or size,
+            "fillColor": fill}
+
+
+# A paint sphere this large lays a band whose edge crosses a block flat: over the 5 units of
+# the widest block its edge bows by 0.03.
+PAINT_BAND_RADIUS = 100.0
+
+# The painted inside of a block, what its cut faces show: an upright strip through the
+# middle of the block, across its depth (local x along -z, local z up), so that its texture's
+# rows are the block's heights from bottom to top, as on the faces a cut opens. The painters
+# lay the layers' bands on it as they pass through the block.
+INSIDE_STRIP_ROTATION = [-90, 90, 0]
+
+
+def inside_strip(name, oid, position, depth, height):
+    return obj(name, position, oid=oid, rotation=INSIDE_STRIP_ROTATION,
+               components=mesh({"primitive": "plane", "size": [depth, height]},
+                               ["materials/level-sand-painted"], renderer_enabled=False) +
+               [paintable(size=128, height=256)])
 
 
 # ---- the knife -------------------------------------------------------------------------------
@@ -435,6 +455,7 @@ G_BLOCK_R = 1.9
 # The slicing cube's side: its corners stay within the sand that paints it.
 G_CUBE_W = 2.7
 assert abs(G_BLOCK_H - SLICE_H) < 1e-9
+G_PAINTER_Y = 1.2  # the base-colour painter's height in the vessel for the first layer
 
 
 def glass_cup():
@@ -460,7 +481,7 @@ def filling(i, place, base_y):
                   "blend_shapes": [{"name": "fill", "scale": [1, k, 1],
                                     "offset": [0, full / 2 - rest_h / 2, 0]}]},
          "materials": ["materials/level-sand-painted"], "blendShapeWeights": [0]},
-        paintable(),
+        paintable(size=128),
         {"type": "GlassMesh", "xScale": curve, "yScale": curve, "zScale": curve},
     ]
     if i == 0:
@@ -491,6 +512,7 @@ def glass_level(n):
     inside = vessel_place.child(G_BASE)
     bx, by, bz = G_BASE
     floor_y = [by + 0.2, by + 0.2 + G_LAYER]
+    block_y = by + 0.1 + G_BLOCK_H / 2
     vessel_children = [
         obj("GlassCup", components=mesh(glass_cup(), ["materials/level-glass"])),
         obj("Fillings", children=[filling(i, inside, floor_y[i]) for i in range(2)]),
@@ -502,20 +524,18 @@ def glass_level(n):
                          "size": [2 * G_RADIUS - 0.1, 0.2, 2 * G_RADIUS - 0.1]}]),
         dissolve(0, inside, floor_y[0] + G_LAYER * 0.8),
         dissolve(1, inside, floor_y[1] + G_LAYER * 0.8),
-        obj("InsidePaint0", inside((0, floor_y[0] + G_LAYER / 2, 0)), oid="insidePaint0",
-            components=mesh({"primitive": "box", "size": [3.2, G_LAYER, 3.2]},
-                            ["materials/level-sand-painted"], renderer_enabled=False) +
-            [paintable()]),
-        obj("InsidePaint1", inside((0, floor_y[1] + G_LAYER / 2, 0)), oid="insidePaint1",
-            components=mesh({"primitive": "box", "size": [3.2, G_LAYER, 3.2]},
-                            ["materials/level-sand-painted"], renderer_enabled=False) +
-            [paintable()]),
-        obj("PaintedBlock", inside((0, by + 0.1 + G_BLOCK_H / 2, 0)), oid="paintedBlock",
+        # The insides of the two layers ride with the block, so the pieces streak them too.
+        obj("PaintedBlock", inside((0, block_y, 0)), oid="paintedBlock",
             components=block_components(renderer_enabled=False, sliceable=False,
-                                        box=n == CUBE_LEVEL)),
-        obj("DefaultPainter", inside((0, by + 1.2, -8)), oid="defaultPainter", active=False,
-            components=[{"type": "PaintSphere", "radius": 1.1, "color": "#FFFFFF",
-                         "hardness": 0.8}]),
+                                        box=n == CUBE_LEVEL),
+            children=[inside_strip("InsidePaint%d" % i, "insidePaint%d" % i, None,
+                                   G_CUBE_W if n == CUBE_LEVEL else 2 * G_BLOCK_R, G_BLOCK_H)
+                      for i in range(2)]),
+        # Each layer's base colour: the first layer's sphere covers the whole block, the
+        # second's lies above, its flat lower edge on the top of the first layer.
+        obj("DefaultPainter", inside((0, by + G_PAINTER_Y, -8)), oid="defaultPainter",
+            active=False, components=[{"type": "PaintSphere", "radius": PAINT_BAND_RADIUS,
+                                       "color": "#FFFFFF", "hardness": 1}]),
     ]
     vessel = obj("Vessel", root(G_BASE), oid="vessel",
                  components=[{"type": "ColliderAligner", "radius": G_RADIUS, "segmentSize": 0.35}],
@@ -558,7 +578,7 @@ def glass_level(n):
     pm = common_fields(n)
     pm.update({
         "isOneBigSand": False,
-        "defaultPainterHeight": G_LAYER,
+        "defaultPainterHeight": round(floor_y[1] - by - G_PAINTER_Y + PAINT_BAND_RADIUS, 4),
         "paintedSliceableMeshFinalScale": [1, 1, 1],
         "katanaClampValue": by + G_BLOCK_H + 2.2,
         "paintedSliceableMesh": "#paintedBlock",
@@ -692,24 +712,30 @@ def one_big_level(n):
                 components=mesh({"primitive": "rounded_box", "size": size, "radius": 0.2 * units,
                                  "segments": 2, "subdivisions": [1, SLICE_ROWS, 1]},
                                 ["materials/level-sand-painted"], renderer_enabled=False) +
-                [paintable(size=512), {"type": "BoxCollider", "size": size}, {"type": "Sliceable"}],
+                # The controller names the cut-face material only for a glass level's block;
+                # this block names its own, which the crushing hands the painted inside.
+                [paintable(size=512), {"type": "BoxCollider", "size": size},
+                 {"type": "Sliceable", "cutFaceMaterial": "materials/sand-cutting-in"}],
                 tag="Cut")
-    inside = obj("InsidePaint", place((0, (bottom + top) / 2, B_Z)), oid="insidePaint",
-                 components=mesh({"primitive": "box", "size": [B_W - 0.4, block_h - 0.4, B_D - 0.4]},
-                                 ["materials/level-sand-painted"], renderer_enabled=False) +
-                 [paintable()])
+    inside = inside_strip("InsidePaint", "insidePaint", place((0, (bottom + top) / 2, B_Z)), B_D,
+                          block_h)
     layers = obj("Layers", children=[skinned_layer(i, layers_place) for i in range(3)] +
                  [block, inside, unused_filling(place, (0, bottom, B_Z))])
     # Three painters, one per layer band, pass along z through the block and back. The outer
-    # two are large spheres far above and below, so that their edge crosses the block flat.
+    # two are large spheres far below and above, so that their edge crosses the block flat on
+    # the top of its layer; the block itself starts in the middle layer's colour, and the
+    # middle painter lays that band on the inside strip (its edge meets the others' there).
+    # They start switched off and paint only while they pass, once they have their colours.
     sweep_z = B_Z + 15
-    bands = [(B_LAYERS[0][2] - 8.0, 8.0), ((B_LAYERS[1][0] + B_LAYERS[1][2]) / 2, 1.4),
-             (B_LAYERS[2][0] + 8.0, 8.0)]
+    mid = (B_LAYERS[1][0] + B_LAYERS[1][2]) / 2
+    bands = [(B_LAYERS[0][2] - PAINT_BAND_RADIUS, PAINT_BAND_RADIUS),
+             (mid, (B_LAYERS[1][2] - B_LAYERS[1][0]) / 2),
+             (B_LAYERS[2][0] + PAINT_BAND_RADIUS, PAINT_BAND_RADIUS)]
     painters_place = place.child((0, 0, sweep_z))
     painters = obj("DefaultPainters", place((0, 0, sweep_z)), oid="defaultPaintersOneBig",
                    children=[obj("Painter%d" % i, painters_place((0, y, sweep_z)),
-                                 components=[{"type": "PaintSphere", "radius": r,
-                                              "color": "#FFFFFF", "hardness": 0.9}])
+                                 components=[{"type": "PaintSphere", "enabled": False,
+                                              "radius": r, "color": "#FFFFFF", "hardness": 1}])
                              for i, (y, r) in enumerate(bands)])
     presser = obj("Presser", place((0, 23, B_Z)), oid="presser",
                   components=mesh(composite([
