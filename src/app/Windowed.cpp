@@ -13,6 +13,10 @@ namespace app {
 
 int RunWindowed(Options options) {
     platform::WindowOptions windowOptions;
+    if (options.windowSize) {
+        windowOptions.width = options.windowSize->width;
+        windowOptions.height = options.windowSize->height;
+    }
     auto window = platform::Window::Open(windowOptions);
     if (!window) {
         std::fprintf(stderr, "sandart: no window: %s (try --headless)\n", window.error().c_str());
