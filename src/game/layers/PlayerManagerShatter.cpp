@@ -14,6 +14,7 @@
 #include "game/layers/FlagPart.h"
 #include "game/level/PlayerManager.h"
 #include "game/shell/CameraManager.h"
+#include "game/ui/UIManager.h"
 
 namespace {
 
@@ -134,10 +135,11 @@ void PlayerManager::FinishCurrentProcess() {
             .SetLink(*this)
             .OnComplete([this] { isShattering = true; });
     } else {
+        // The next layer's press waits for its colour (see ChooseColor).
         canPickColor = true;
-        // Nothing else re-arms the press, and a shattering level needs one press per layer:
-        // the next layer is in place as soon as this one is finished.
-        canBeProcessed = true;
+        if (um && um->colorsBG) {
+            um->colorsBG->object().SetActive(true);
+        }
     }
 }
 

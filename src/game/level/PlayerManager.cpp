@@ -290,15 +290,22 @@ void PlayerManager::OnStart() {
     sandContainer = &container;
     currentGlassMesh = glassMeshes.empty() ? engine::Ref<GlassMesh>() : glassMeshes[0];
 
+    if (laser) {
+        // The template says that this level presses layers; each press waits for its layer's
+        // colour, so that a stray touch can neither press before the start nor press a layer
+        // in a colour nobody chose.
+        canBeProcessed = false;
+    }
     if (um) {
-        // A one-big-sand level takes a colour by a tap; the others by press and release.
+        // A glass level pours while a colour is held; the other kinds take a colour by a tap.
+        const bool byTap = isOneBigSand || laser;
         for (engine::Button* button : {um->colorButton0.Get(), um->colorButton1.Get(), um->colorButton2.Get()}) {
             if (!button) {
                 continue;
             }
-            button->SetEnabled(isOneBigSand);
+            button->SetEnabled(byTap);
             if (engine::PointerTrigger* trigger = button->object().Get<engine::PointerTrigger>()) {
-                trigger->SetEnabled(!isOneBigSand);
+                trigger->SetEnabled(!byTap);
             }
         }
     }

@@ -112,6 +112,8 @@ public:
     engine::Ref<engine::SceneObject> substanceSpawnPoint;
     int currentSubstanceIndex = 0;
     int totalProcessAmount = 3;
+    /// A press on the screen may press the current layer. A shattering level clears it when it
+    /// first runs; each layer's colour tap sets it, and the press clears it again.
     bool canBeProcessed = false;
     engine::Ref<engine::SplineFollower> laser;
     engine::Ref<engine::SceneObject> kap;

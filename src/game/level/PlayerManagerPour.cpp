@@ -152,7 +152,13 @@ void PlayerManager::ChooseColor(int colorIndex) {
         if (FlagPart* layer = flagParts[static_cast<size_t>(s)].GetLive()) {
             layer->ArrangeColors();
         }
+        // The chosen colour arms this layer's press; the colour choice goes until the layer
+        // is done.
         canPickColor = false;
+        canBeProcessed = true;
+        if (um && um->colorsBG) {
+            um->colorsBG->object().SetActive(false);
+        }
         return;
     }
 
