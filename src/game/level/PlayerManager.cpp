@@ -225,6 +225,7 @@ void PlayerManager::Describe(engine::Schema<PlayerManager>& s) {
     s.Field("isPourOnCD", &PlayerManager::isPourOnCD);
     s.Field("shakeDuration", &PlayerManager::shakeDuration);
     s.Field("shakeElapsedTime", &PlayerManager::shakeElapsedTime);
+    s.Field("showStageHints", &PlayerManager::showStageHints);
     s.Rule(CheckLevel);
 
     s.Method("OnStartGame", &PlayerManager::OnStartGame);
@@ -406,29 +407,10 @@ void PlayerManager::Update() {
 
 void PlayerManager::OnStartGame() {
     canPickColor = true;
-    if (!um) {
-        return;
-    }
-    if (um->colorPanel) {
+    if (um && um->colorPanel) {
         um->colorPanel->object().SetActive(true);
     }
-    const GameManager* game = GameManager::instance.GetLive();
-    if (game && game->level == 2 && um->tutorialPanel) {
-        BriskTemplate::TutorialPanel& tutorial = *um->tutorialPanel;
-        tutorial.Active(true);
-        if (tutorial.hand) {
-            tutorial.hand->object().SetActive(false);
-        }
-        if (tutorial.instruction) {
-            tutorial.instruction->SetText("HOLD TO POUR");
-            if (engine::RectLayout* rect = tutorial.instruction->object().Get<engine::RectLayout>()) {
-                rect->anchorMin = {0.5f, 0};
-                rect->anchorMax = {0.5f, 0};
-                rect->SetAnchoredPosition({0, 540});
-                rect->sizeDelta = {700, 100};
-            }
-        }
-    }
+    RefreshHints();
 }
 
 void PlayerManager::OnPress() {
@@ -441,6 +423,7 @@ void PlayerManager::OnPress() {
     if (isShattered || !laser) {
         return;
     }
+    DismissHint(); // the player holds, as the laser stage's instruction asks
     if (!laser->object().activeSelf()) {
         for (size_t i = 0; i < shatteredObjectMaterials.size() && i < chosenColors.size(); ++i) {
             const int chosen = chosenColors[i];

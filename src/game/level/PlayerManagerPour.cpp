@@ -162,9 +162,7 @@ void PlayerManager::ChooseColor(int colorIndex) {
         return;
     }
 
-    if (um && um->tutorialPanel && um->tutorialPanel->object().activeSelf()) {
-        um->tutorialPanel->Active(false);
-    }
+    DismissHint(); // a press on a colour is what the colour stage's instruction asks for
     const int layer = currentSandLayer;
     if (!canPickColor || layer < 0 || layer >= static_cast<int>(requiredPourAmounts.size()) ||
         pouredAmount == requiredPourAmounts[static_cast<size_t>(layer)]) {

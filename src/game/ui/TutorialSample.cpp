@@ -37,6 +37,13 @@ void TutorialSample::ShowTutorial() {
     if (!textRect || !handRect || !instructionText) {
         return;
     }
+    // Below the middle of the screen: the shared panel's rectangles may be anchored for the
+    // level's hints at the bottom edge, where these positions would lie off screen.
+    for (engine::RectLayout* rect : {textRect.Get(), handRect.Get()}) {
+        rect->anchorMin = {0.5f, 0.5f};
+        rect->anchorMax = {0.5f, 0.5f};
+    }
+    textRect->sizeDelta = {700, 200}; // room for the hint's two lines
     textRect->SetAnchoredPosition({0, -250});
     handRect->SetAnchoredPosition({0, -500});
     handRect->transform().SetLocalEulerAngles({0, 0, 30});

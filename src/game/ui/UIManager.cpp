@@ -52,10 +52,8 @@ void UIManager::OnStart() {
         level->startEvent.AddListener([this] { StartGame(); }, this);
         level->endGameEvent.AddListener([this](bool success) { EndGame(success); }, this);
     }
-    if (world().activeSceneIndex() == 0 && GameManager::instance && GameManager::instance->level == 1 &&
-        colorPick) {
-        colorPick->object().SetActive(true);
-    }
+    // The colour-pick hint of the first level waits for the colour choice itself: the level
+    // controller shows it when a colour can be picked and hides it once one is.
 }
 
 void UIManager::StartGame() {

@@ -141,10 +141,14 @@ TEST_F(LevelFlowTest, StartPanelShowsLevelAndMoneyAndTheStartButtonStarts) {
     EXPECT_TRUE(UIManager::instance->gamePanel->object().activeSelf());
 }
 
-TEST_F(LevelFlowTest, ColourPickHintShowsOnTheFirstLevel) {
+TEST_F(LevelFlowTest, ColourPickHintOfTheFirstLevelWaitsForTheColourChoice) {
     Start(0);
-    EXPECT_TRUE(UIManager::instance->colorPick->object().activeSelf());
     EXPECT_TRUE(Traced("\"text\":\"LEVEL 1\""));
+    EXPECT_FALSE(UIManager::instance->colorPick->object().activeSelf())
+        << "not over the start panel";
+    Tap(540, 480);
+    Frames(1);
+    EXPECT_TRUE(UIManager::instance->colorPick->object().activeSelf());
 }
 
 TEST_F(LevelFlowTest, TemplatePathsFollowTheLoopRuleAndScene) {
