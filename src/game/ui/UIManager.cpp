@@ -29,6 +29,7 @@ void UIManager::Describe(engine::Schema<UIManager>& s) {
     s.Field("gamePanel", &UIManager::gamePanel).NotEmpty();
     s.Field("endPanel", &UIManager::endPanel).NotEmpty();
     s.Field("tutorialPanel", &UIManager::tutorialPanel).NotEmpty();
+    s.Field("showMainPanel", &UIManager::showMainPanel);
     s.Method("StartGame", &UIManager::StartGame);
     s.Method("EndGame", &UIManager::EndGame);
 }
@@ -37,10 +38,10 @@ void UIManager::OnCreate() { ClaimSceneInstance(*this, instance); }
 
 void UIManager::OnStart() {
     if (mainPanel) {
-        mainPanel->Active(true);
+        mainPanel->Active(showMainPanel);
     }
     if (gamePanel) {
-        gamePanel->Active(false);
+        gamePanel->Active(!showMainPanel);
     }
     if (endPanel) {
         endPanel->Active(false);

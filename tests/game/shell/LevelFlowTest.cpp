@@ -141,6 +141,18 @@ TEST_F(LevelFlowTest, StartPanelShowsLevelAndMoneyAndTheStartButtonStarts) {
     EXPECT_TRUE(UIManager::instance->gamePanel->object().activeSelf());
 }
 
+TEST_F(LevelFlowTest, StartPanelFollowsTheLevelAndTheMoneyWhileItShows) {
+    saves.values = {{"level", 4}, {"money", 10}};
+    OpenStore();
+    Start(0);
+    MainPanel& main = *UIManager::instance->mainPanel;
+    GameManager::instance->LevelUp();
+    GameManager::instance->AddMoney(15);
+    Frames(1);
+    EXPECT_EQ(main.levelText->text(), "LEVEL 5");
+    EXPECT_EQ(main.moneyText->text(), "25");
+}
+
 TEST_F(LevelFlowTest, ColourPickHintOfTheFirstLevelWaitsForTheColourChoice) {
     Start(0);
     EXPECT_TRUE(Traced("\"text\":\"LEVEL 1\""));
