@@ -15,11 +15,13 @@
 #include "game/layers/FlagPart.h"
 #include "game/level/GlassMesh.h"
 #include "game/shell/CameraManager.h"
+#include "game/shell/DataManager.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/InputManager.h"
 #include "game/shell/LevelManager.h"
 #include "game/ui/TutorialPanel.h"
 #include "game/ui/UIManager.h"
+#include "platform/device/Haptics.h"
 
 using BriskTemplate::CameraManager;
 using BriskTemplate::GameManager;
@@ -292,6 +294,7 @@ void PlayerManager::OnStart() {
     currentGlassMesh = glassMeshes.empty() ? engine::Ref<GlassMesh>() : glassMeshes[0];
 
     if (laser) {
+        MakeShatteringSounds();
         // The template says that this level presses layers; each press waits for its layer's
         // colour, so that a stray touch can neither press before the start nor press a layer
         // in a colour nobody chose.
@@ -434,11 +437,15 @@ void PlayerManager::OnPress() {
         laser->object().SetActive(true);
     }
     laser->follow = true;
+    OnLaserHeld(true);
 }
 
 void PlayerManager::OnRelease() {
     if (isShattering && laser) {
         laser->follow = false;
+        if (!isShattered) {
+            OnLaserHeld(false);
+        }
     }
 }
 
@@ -453,6 +460,11 @@ void PlayerManager::Shake() {
     const float duration = random.Range(0.1f, 0.3f);
     if (CameraManager* rig = CameraManager::instance.GetLive()) {
         rig->Shake(force, duration);
+    }
+    // Each jolt of the camera is a knock of the laser on the block: a light tap with it.
+    const BriskTemplate::DataManager* data = BriskTemplate::DataManager::instance.GetLive();
+    if (data && data->vibration) {
+        platform::Haptics::Current().Light();
     }
 }
 
@@ -473,6 +485,7 @@ void PlayerManager::CheckSuccess() {
 }
 
 void PlayerManager::PlaceDraggableObject() {
+    OnObjectPlaced();
     ++draggedObjectAmount;
     if (draggedObjectAmount == draggableObjectAmount) {
         CheckSuccess();

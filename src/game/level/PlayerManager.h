@@ -185,6 +185,10 @@ public:
     engine::Routine FixSpline();
     void FinishCurrentProcess();
     void OnShatterCompleted(double percent);
+    /// The finger holds (true) or lets go of (false) the laser: its hum and a light tap.
+    void OnLaserHeld(bool held);
+    /// An object revealed by the shattering is in its place: a click and a medium tap.
+    void OnObjectPlaced();
 
     // ---- one-piece crushing (layers/PlayerManagerCrush.cpp) ---------------------------------
     void ActivateOneBigCrushing();
@@ -231,6 +235,12 @@ private:
     /// The block has turned into place: the block to cut takes over from it.
     void OnCuttingReady();
     // ---- shattering (private) ----
+    /// The laser's hum while it moves, the burst when it is through and the click of a placed
+    /// object: sources the controller makes for a shattering level, whose template brings none.
+    engine::Ref<engine::AudioSource> _laserSound;
+    engine::Ref<engine::AudioSource> _shatterSound;
+    engine::Ref<engine::AudioSource> _placeSound;
+    void MakeShatteringSounds();
     // ---- crushing (private) ----
     /// From a crush's start until the presser is back up: further crush calls are ignored.
     bool _oneBigCrushBusy = false;

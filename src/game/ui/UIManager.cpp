@@ -3,6 +3,7 @@
 #include "game/shell/GameManager.h"
 #include "game/shell/LevelManager.h"
 #include "game/shell/SingleInstance.h"
+#include "game/shell/SoundManager.h"
 #include "game/ui/EndPanel.h"
 #include "game/ui/GamePanel.h"
 #include "game/ui/MainPanel.h"
@@ -69,6 +70,10 @@ void UIManager::EndGame(bool success) {
         endPanel->Success();
     } else {
         endPanel->Fail();
+    }
+    // The end panel comes with its chime or its low two notes (the level ends once, so once).
+    if (SoundManager* sounds = SoundManager::instance.GetLive()) {
+        sounds->Play(success ? "success" : "fail");
     }
 }
 
