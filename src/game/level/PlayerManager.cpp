@@ -413,7 +413,29 @@ void PlayerManager::OnStartGame() {
     if (um && um->colorPanel) {
         um->colorPanel->object().SetActive(true);
     }
+    if (laser) {
+        ShowTarget(); // this level is judged on its colours: the player must see them
+    }
     RefreshHints();
+}
+
+void PlayerManager::ShowTarget() {
+    engine::RectLayout* target = um ? um->finalObject.GetLive() : nullptr;
+    if (!target) {
+        return;
+    }
+    target->object().SetActive(true);
+    // Under the picture, the colours asked for, first layer first, as the buttons show them.
+    engine::SceneObject& picture = target->object();
+    engine::SceneObject* chips = picture.childCount() > 1 ? &picture.child(1) : nullptr;
+    for (int i = 0; chips && i < chips->childCount() && i < static_cast<int>(requiredColors.size());
+         ++i) {
+        const int c = requiredColors[static_cast<size_t>(i)];
+        engine::Image* chip = chips->child(i).Get<engine::Image>();
+        if (chip && c >= 0 && c < static_cast<int>(colors.size())) {
+            chip->color = colors[static_cast<size_t>(c)];
+        }
+    }
 }
 
 void PlayerManager::OnPress() {

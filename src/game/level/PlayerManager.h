@@ -155,6 +155,8 @@ public:
     void AfterUpdate() override { RefreshHints(); }
 
     void OnStartGame();
+    /// Shows the picture of the object the level asks for, with the colours it asks for.
+    void ShowTarget();
     void OnPress();
     void OnRelease();
     void Shake();

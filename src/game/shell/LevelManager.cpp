@@ -13,6 +13,11 @@
 
 namespace BriskTemplate {
 
+namespace {
+/// The picture is shown a little larger on the failure panel than during play.
+constexpr float kFailedObjectScale = 1.25f;
+} // namespace
+
 engine::Ref<LevelManager> LevelManager::instance;
 
 std::span<const engine::EnumEntry> EnumEntries(LevelManager::KnifeType) {
@@ -35,6 +40,7 @@ void LevelManager::Describe(engine::Schema<LevelManager>& s) {
     s.Field("sandCuttingOutIOS", &LevelManager::sandCuttingOutIOS);
     s.Field("skyboxIndex", &LevelManager::skyboxIndex);
     s.Field("skyboxMaterials", &LevelManager::skyboxMaterials);
+    s.Field("failedObjectPosition", &LevelManager::failedObjectPosition);
     s.Field("startEvent", &LevelManager::startEvent);
     s.Field("endGameEvent", &LevelManager::endGameEvent);
     s.Method("StartGame", &LevelManager::StartGame);
@@ -108,7 +114,13 @@ void LevelManager::Fail() {
     if (ui && ui->finalObject && ui->endPanel) {
         engine::RectLayout& picture = *ui->finalObject;
         picture.transform().SetParent(&ui->endPanel->transform(), true);
-        picture.SetAnchoredPosition({395, -451});
+        // Placed from the panel's middle, whatever corner it was anchored to during play.
+        picture.anchorMin = {0.5f, 0.5f};
+        picture.anchorMax = {0.5f, 0.5f};
+        picture.pivot = {0.5f, 0.5f};
+        picture.SetAnchoredPosition(failedObjectPosition);
+        picture.transform().SetLocalScale(engine::Vec3(kFailedObjectScale));
+        picture.object().SetActive(true);
     }
     isGameActive = true;
     engine::trace::Record("level_end", {{"success", false}, {"scene", world().activeSceneIndex()}});

@@ -44,6 +44,8 @@ void TutorialSample::ShowTutorial() {
         rect->anchorMax = {0.5f, 0.5f};
     }
     textRect->sizeDelta = {700, 200}; // room for the hint's two lines
+    // The hand hangs from its fingertip, so that its taps and its tilt keep it below the text.
+    handRect->pivot = {0.5f, 1};
     textRect->SetAnchoredPosition({0, -250});
     handRect->SetAnchoredPosition({0, -500});
     handRect->transform().SetLocalEulerAngles({0, 0, 30});

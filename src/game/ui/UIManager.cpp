@@ -68,6 +68,10 @@ void UIManager::EndGame(bool success) {
     gamePanel->ActiveSmooth(false, 0.5f);
     if (success) {
         endPanel->Success();
+        // The picture of what was asked for has served (only a failure keeps it, on its panel).
+        if (finalObject) {
+            finalObject->object().SetActive(false);
+        }
     } else {
         endPanel->Fail();
     }

@@ -103,7 +103,9 @@ TEST_F(LevelFlowTest, FailTwiceMovesThePictureIntoTheEndPanelOnce) {
     EXPECT_EQ(ends, std::vector<bool>{false});
     engine::RectLayout& picture = *UIManager::instance->finalObject;
     EXPECT_EQ(picture.object().parent(), &UIManager::instance->endPanel->object());
-    EXPECT_TRUE(engine::ApproxEqual(picture.anchoredPosition(), engine::Vec2(395, -451)));
+    EXPECT_TRUE(engine::ApproxEqual(picture.anchoredPosition(),
+                                    LevelManager::instance->failedObjectPosition));
+    EXPECT_TRUE(picture.object().activeSelf()) << "the failure panel shows what was asked for";
     Seconds(1);
     EXPECT_TRUE(UIManager::instance->endPanel->object().activeSelf());
     EXPECT_TRUE(Traced("\"variant\":\"fail\""));
