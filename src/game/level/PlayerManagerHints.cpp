@@ -22,9 +22,11 @@ using Hint = PlayerManager::StageHint;
 
 namespace {
 
-// The instruction of the shared tutorial panel: bottom-anchored, above the controls.
+// The instruction of the shared tutorial panel: bottom-anchored, above the controls; while
+// the revealed objects are placed there are no controls, and it goes below the objects.
 constexpr engine::Vec2 kInstructionAnchor{0.5f, 0};
 constexpr engine::Vec2 kInstructionPosition{0, 540};
+constexpr engine::Vec2 kPlacingInstructionPosition{0, 150};
 constexpr engine::Vec2 kInstructionSize{700, 100};
 // The swerve's hand sweeps down over the right of the play area, clear of the instruction
 // below it on every screen from 3:4 to 9:19.5.
@@ -64,11 +66,12 @@ engine::Ref<engine::RectLayout> LabelOf(const BriskTemplate::UIManager& ui, Hint
     }
 }
 
-void LayOutInstruction(engine::Text& instruction) {
+void LayOutInstruction(engine::Text& instruction, Hint hint) {
     if (engine::RectLayout* rect = instruction.object().Get<engine::RectLayout>()) {
         rect->anchorMin = kInstructionAnchor;
         rect->anchorMax = kInstructionAnchor;
-        rect->SetAnchoredPosition(kInstructionPosition);
+        rect->SetAnchoredPosition(hint == Hint::DragToPlace ? kPlacingInstructionPosition
+                                                            : kInstructionPosition);
         rect->sizeDelta = kInstructionSize;
     }
 }
@@ -246,7 +249,7 @@ void PlayerManager::ShowHint(StageHint hint) {
     tutorial->Active(true);
     if (engine::Text* instruction = tutorial->instruction.GetLive()) {
         instruction->SetText(HintText(hint));
-        LayOutInstruction(*instruction);
+        LayOutInstruction(*instruction, hint);
     }
     if (engine::Image* hand = tutorial->hand.GetLive()) {
         if (hint == Hint::SwerveToSlice) {

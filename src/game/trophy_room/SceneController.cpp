@@ -41,6 +41,7 @@ void SceneController::Describe(engine::Schema<SceneController>& s) {
     s.Field("progressPanel", &SceneController::progressPanel);
     s.Field("inProgressImage", &SceneController::inProgressImage);
     s.Field("progressText", &SceneController::progressText);
+    s.Field("onTrophyPlaced", &SceneController::onTrophyPlaced);
     s.Method("OnSuccess", &SceneController::OnSuccess);
     s.Method("ShowProgressingImage", &SceneController::ShowProgressingImage);
     // Levels 1 to 15 each show one of the three collection pictures.
@@ -144,6 +145,7 @@ void SceneController::OnSuccess() {
     if (BriskTemplate::GameManager* game = BriskTemplate::GameManager::instance.GetLive()) {
         game->LevelUp();
     }
+    onTrophyPlaced.Invoke();
     CallLater("ShowProgressingImage", kShowProgressDelay);
     if (engine::Text* text = instruction.GetLive()) {
         text->object().SetActive(false);

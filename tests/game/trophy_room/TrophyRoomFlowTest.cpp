@@ -204,13 +204,15 @@ TEST_F(TrophyRoomFlowTest, AWonLevelPaysItsCoinsSavedCountedUpAndShownOnTheNextS
     const BriskTemplate::UIManager& ui = *BriskTemplate::UIManager::instance;
     EXPECT_EQ(ui.gamePanel->moneyText()->text(), "40") << "the counter shows the player's money";
     PlaceTrophy();
-    Seconds(1 + 0.6f + 1.2f + 0.1f);
-    ASSERT_TRUE(Ended());
-    EXPECT_EQ(saves.values["money"], 65) << "saved the moment the level ends";
+    EXPECT_EQ(saves.values["money"], 65) << "saved the moment the trophy is on its place";
     EXPECT_EQ(BriskTemplate::GameManager::instance->money, 65);
-    EXPECT_TRUE(Traced("\"text\":\"5")) << "the display counted up on the way";
     Seconds(0.4f);
+    EXPECT_TRUE(ui.gamePanel->object().activeInHierarchy()) << "where the player sees it";
+    EXPECT_TRUE(Traced("\"text\":\"5")) << "the display counted up on the way";
     EXPECT_EQ(ui.gamePanel->moneyText()->text(), "65");
+    Seconds(1 + 0.6f + 1.2f);
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(CountTraced("\"key\":\"money\""), 1) << "one level, one payment";
 
     Tap(540, 960 - 420); // on to the runner
     Frames(2);

@@ -279,10 +279,7 @@ def scene_file():
             hand(),
             {"template": "prefabs/ui/shell", "name": "Shell",
              # The room has no start: its interface is the in-game panel from the first frame.
-             # The trophy on its shelf ends the level won, which pays the level's coins.
-             "overrides": {"Canvas:UIManager.showMainPanel": False,
-                           "LevelManager:LevelManager.endGameEvent": [
-                               {"target": "#levelReward", "method": "Pay"}]}},
+             "overrides": {"Canvas:UIManager.showMainPanel": False}},
             {"name": "LevelReward", "id": "levelReward",
              "components": [{"type": "LevelReward", "amount": LEVEL_REWARD}]},
             room_canvas(),
@@ -292,7 +289,9 @@ def scene_file():
                 "progressSprites": [DND + "/_sprites/progress-%d" % i for i in range(3)],
                 "spawnPoint": "#spawnPoint", "endPanel": "/Shell/Canvas/EndPanel",
                 "progressPanel": "#progressPanel", "inProgressImage": "#inProgressImage",
-                "progressText": "#progressText"}]},
+                "progressText": "#progressText",
+                # The trophy on its shelf: the level is won, and pays its coins.
+                "onTrophyPlaced": [{"target": "#levelReward", "method": "Pay", "arg": True}]}]},
         ],
     }
 
