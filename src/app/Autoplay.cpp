@@ -193,14 +193,24 @@ engine::Routine Autoplay::DragBetween(std::function<Vec2()> from, std::function<
 
 engine::Routine Autoplay::Play() {
     // The bot outlives every scene load; each scene is played from where it starts.
+    int idleFrames = 0;
     while (!_finished) {
         co_await Frames(2);
         // Each load makes a new level manager, so a restarted level counts as new too.
         const int scene = world().activeSceneIndex();
         BriskTemplate::LevelManager* manager = BriskTemplate::LevelManager::instance.GetLive();
         if (!manager || manager == _levelManager.GetLive()) {
+            // A played scene that never hands over (a scene that failed to load, say) ends the
+            // run instead of keeping it going for ever.
+            if ((idleFrames += 2) > static_cast<int>(kLongPatience * 60)) {
+                engine::LogDiagnostic("autoplay: gave up waiting for the next scene after scene " +
+                                      std::to_string(scene));
+                _finished = true;
+                co_return;
+            }
             continue;
         }
+        idleFrames = 0;
         _levelManager = manager;
         if (_scene == 2 && scene == 0 && ++_cyclesPlayed >= cycles) {
             _finished = true;
