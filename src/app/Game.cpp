@@ -195,9 +195,11 @@ int Game::Start() {
         return 2;
     }
     if (_options.headless) {
-        // Headless runs see the designer's reference screen, so scripts use its coordinates.
-        engine::TheScreen().width = 1080;
-        engine::TheScreen().height = 1920;
+        // Headless runs see the designer's reference screen unless told otherwise, so scripts
+        // use its coordinates.
+        const WindowSize size = _options.windowSize.value_or(WindowSize{1080, 1920});
+        engine::TheScreen().width = size.width;
+        engine::TheScreen().height = size.height;
     }
     platform::RunningPlatform::Set(
         platform::RunningPlatform::Parse(_options.platform).value_or(platform::Platform::Other));

@@ -88,6 +88,44 @@ const CLI::Validator kNonEmpty(
 
 } // namespace
 
+namespace {
+// A window or screen outside these would have nothing the player could read or tap.
+constexpr int kMinScreenSide = 64;
+constexpr int kMaxScreenSide = 8192;
+
+/// A whole number of pixels from `text`, or -1 when it is not one (or is far too large).
+int Pixels(const std::string& text) {
+    if (text.empty() || text.size() > 5) {
+        return -1;
+    }
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return -1;
+        }
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+} // namespace
+
+engine::Result<WindowSize> ParseWindowSize(const std::string& text) {
+    const size_t x = text.find('x');
+    const int width = x == std::string::npos ? -1 : Pixels(text.substr(0, x));
+    const int height = x == std::string::npos ? -1 : Pixels(text.substr(x + 1));
+    if (width < 0 || height < 0) {
+        return engine::Error{"\"" + text +
+                             "\" is not WIDTHxHEIGHT in pixels (for example 1080x2340)"};
+    }
+    if (width < kMinScreenSide || height < kMinScreenSide || width > kMaxScreenSide ||
+        height > kMaxScreenSide) {
+        return engine::Error{"\"" + text + "\": each side must be " +
+                             std::to_string(kMinScreenSide) + " to " +
+                             std::to_string(kMaxScreenSide) + " pixels"};
+    }
+    return WindowSize{width, height};
+}
+
 ParseOutcome ParseOptions(int argc, char** argv) {
     Options o;
     CLI::App cli{"sandart: a one-finger game about coloured sand.\n"
@@ -115,6 +153,15 @@ ParseOutcome ParseOptions(int argc, char** argv) {
     AddWhole(cli, "--scene", o.scene, 0, 2, "Start in scene N (after scene 0's managers are made)");
     cli.add_flag("--autoplay", o.autoplay, "Let the bot play through the player's own input");
     AddWhole(cli, "--cycles", o.cycles, 1, kMaxCycles, "Autoplay: play N whole cycles, then stop");
+    std::string windowSize;
+    cli.add_option("--window-size", windowSize,
+                   "Screen size WxH in pixels (default 720x1280 windowed, 1080x1920 headless)")
+        ->check(
+            [](const std::string& text) {
+                const engine::Result<WindowSize> size = ParseWindowSize(text);
+                return size ? std::string() : size.error();
+            },
+            "WxH");
     cli.add_option("--screenshot", o.screenshotFile, "Write a PNG of one frame (windowed)")
         ->check(kNonEmpty);
     AddWhole(cli, "--at-frame", o.screenshotFrame, int64_t{1}, kMaxFrameOption, "Frame of the screenshot");
@@ -155,6 +202,9 @@ ParseOutcome ParseOptions(int argc, char** argv) {
         outcome.message = "sandart: --watch reloads a window's scene and needs a window; it "
                           "cannot be used with --headless";
         return outcome;
+    }
+    if (!windowSize.empty()) {
+        o.windowSize = *ParseWindowSize(windowSize);
     }
     // The bot ends its own run when its cycles are played (or a stage never comes).
     if (o.maxFrames < 0 && o.headless && !o.autoplay) {

@@ -9,6 +9,12 @@
 
 namespace app {
 
+/// A screen size in pixels, portrait or not.
+struct WindowSize {
+    int width = 0;
+    int height = 0;
+};
+
 struct Options {
     bool headless = false;
     bool fixedStep = false; ///< windowed: every frame advances exactly 1/60 s of game time
@@ -23,6 +29,8 @@ struct Options {
     int scene = 0;
     bool autoplay = false;
     int cycles = 1;
+    /// Empty: 720x1280 windowed, the reference 1080x1920 headless.
+    std::optional<WindowSize> windowSize;
     std::string screenshotFile;
     int64_t screenshotFrame = 1;
     bool validate = false;
@@ -40,5 +48,8 @@ struct ParseOutcome {
     bool helpRequested = false;
 };
 ParseOutcome ParseOptions(int argc, char** argv);
+
+/// "WxH" (each 64 to 8192 pixels) as a size; an error says what is wrong with the text.
+engine::Result<WindowSize> ParseWindowSize(const std::string& text);
 
 } // namespace app

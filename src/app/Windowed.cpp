@@ -30,7 +30,12 @@ std::unique_ptr<WindowedRun> WindowedRun::Open(const Options& options, const Win
     auto state = std::make_unique<State>();
     state->options = options;
     state->setup = setup;
-    auto window = platform::Window::Open(setup.window);
+    platform::WindowOptions windowOptions = setup.window;
+    if (options.windowSize) {
+        windowOptions.width = options.windowSize->width;
+        windowOptions.height = options.windowSize->height;
+    }
+    auto window = platform::Window::Open(windowOptions);
     if (!window) {
         std::fprintf(stderr, "sandart: no window: %s (try --headless)\n", window.error().c_str());
         return nullptr;

@@ -155,13 +155,17 @@ void PlayerManager::ChooseColor(int colorIndex) {
         if (FlagPart* layer = flagParts[static_cast<size_t>(s)].GetLive()) {
             layer->ArrangeColors();
         }
+        // The chosen colour arms this layer's press; the colour choice goes until the layer
+        // is done.
         canPickColor = false;
+        canBeProcessed = true;
+        if (um && um->colorsBG) {
+            um->colorsBG->object().SetActive(false);
+        }
         return;
     }
 
-    if (um && um->tutorialPanel && um->tutorialPanel->object().activeSelf()) {
-        um->tutorialPanel->Active(false);
-    }
+    DismissHint(); // a press on a colour is what the colour stage's instruction asks for
     const int layer = currentSandLayer;
     if (!canPickColor || layer < 0 || layer >= static_cast<int>(requiredPourAmounts.size()) ||
         pouredAmount == requiredPourAmounts[static_cast<size_t>(layer)]) {

@@ -67,31 +67,6 @@ template <class T> void SetObjectActive(const engine::Ref<T>& ref, bool active) 
     }
 }
 
-/// The tutorial panel's text hint at the bottom of the screen, without the hand (level 2 only).
-void ShowHint(UIManager* um, const char* text) {
-    const BriskTemplate::GameManager* game = BriskTemplate::GameManager::instance.GetLive();
-    if (!um || !game || game->level != 2) {
-        return;
-    }
-    BriskTemplate::TutorialPanel* tutorial = um->tutorialPanel.GetLive();
-    if (!tutorial) {
-        return;
-    }
-    tutorial->Active(true);
-    if (tutorial->hand) {
-        tutorial->hand->object().SetActive(false);
-    }
-    if (engine::Text* instruction = tutorial->instruction.GetLive()) {
-        instruction->SetText(text);
-        if (engine::RectLayout* rect = instruction->object().Get<engine::RectLayout>()) {
-            rect->anchorMin = {0.5f, 0};
-            rect->anchorMax = {0.5f, 0};
-            rect->SetAnchoredPosition({0, 540});
-            rect->sizeDelta = {700, 100};
-        }
-    }
-}
-
 void SetWorldY(engine::Transform& t, float y) {
     const engine::Vec3 p = t.position();
     t.SetPosition({p.x, y, p.z});
@@ -104,9 +79,7 @@ engine::RigidBody* BodyOf(const engine::Ref<engine::RigidBody>& body) { return b
 void PlayerManager::ToggleSmashing(bool holding) {
     engine::trace::Record("level_control", {{"call", "ToggleSmashing"}, {"holding", holding}});
     isHolding = holding;
-    if (um && um->tutorialPanel && um->tutorialPanel->object().activeSelf()) {
-        um->tutorialPanel->Active(false);
-    }
+    DismissHint(); // holding or letting go of the smash button: its instruction has done its job
 }
 
 void PlayerManager::PrearrangeGlassMeshColor() {
@@ -248,7 +221,7 @@ engine::Routine PlayerManager::StartPressing() {
                 SetObjectActive(um->smashBG, true);
             }
             StartRoutine(PressNew());
-            ShowHint(um.GetLive(), "HOLD TO CRUSH");
+            RefreshHints();
         });
 }
 
@@ -361,8 +334,8 @@ void PlayerManager::CompleteSmashingStage() {
         SetObjectActive(um->colorsBG, true);
         SetObjectActive(um->smashBG, false);
     }
-    ShowHint(um.GetLive(), "HOLD TO POUR");
     canPickColor = true;
+    RefreshHints();
 }
 
 void PlayerManager::SetUpCutting() {

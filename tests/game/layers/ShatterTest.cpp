@@ -40,6 +40,7 @@ protected:
 
         pm->canBeProcessed = true;
         pm->totalProcessAmount = 3;
+        pm->colors = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
         pm->substances.resize(3);
         pm->requiredColors = {0, 0, 0};
 
@@ -107,8 +108,12 @@ protected:
 
     /// A press on the screen before the laser stage, as the controller's press handler makes.
     void PressScreen() { pm->OnPress(); }
-    /// One whole layer press, from the tap until the presser is back up.
+    /// One whole layer press, from the tap until the presser is back up. After the first
+    /// layer each press waits for its layer's colour, which a colour tap gives it.
     void PressLayer() {
+        if (!pm->canBeProcessed && pm->canPickColor) {
+            pm->ChooseColor(0);
+        }
         PressScreen();
         Seconds(3.3f);
     }
@@ -211,11 +216,13 @@ TEST_F(ShatterTest, FinishedLayerIsSwappedForItsPiecesInThePressedMaterial) {
     EXPECT_TRUE(pm->flagParts[1]->object().activeSelf());
 }
 
-TEST_F(ShatterTest, LayerBeforeTheLastAllowsTheNextColourAndPress) {
+TEST_F(ShatterTest, LayerBeforeTheLastOpensTheNextColourWhichArmsTheNextPress) {
     pm->canPickColor = false;
     PressLayer();
     EXPECT_TRUE(pm->canPickColor);
-    EXPECT_TRUE(pm->canBeProcessed);
+    EXPECT_FALSE(pm->canBeProcessed) << "no press before the next layer has its colour";
+    PressLayer();
+    EXPECT_EQ(pm->currentSubstanceIndex, 2) << "its colour let the second layer be pressed";
     EXPECT_FALSE(shatterGroup->activeSelf());
     EXPECT_FLOAT_EQ(pm->kap->transform().position().y, 1);
     EXPECT_FALSE(pm->isShattering);
@@ -242,6 +249,7 @@ TEST_F(ShatterTest, AColourButtonColoursTheLayerNextInLineOncePerLayer) {
 TEST_F(ShatterTest, AfterTheLastLayerTheVesselDropsThenTheLaserStageBegins) {
     PressLayer();
     PressLayer();
+    pm->ChooseColor(0);
     PressScreen();
     Seconds(3.25f - 0.1f);
     EXPECT_FALSE(shatterGroup->activeSelf());

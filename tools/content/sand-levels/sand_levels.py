@@ -67,6 +67,8 @@ REQUIRED = {1: [0, 1, 2], 2: [1, 2, 0], 3: [2, 0, 1], 4: [2, 1, 0], 5: [0, 2, 1]
             6: [1, 0, 2], 7: [0, 1, 2], 8: [2, 0, 1], 9: [1, 2, 0], 10: [2, 1, 0]}
 KNIFE = {n: (n - 1) % 6 for n in range(1, 11)}
 POUR = {1: [36, 40], 2: [30, 34], 5: [44, 48], 8: [52, 56]}
+# The first level of each kind teaches its stages: each stage's instruction shows as it begins.
+TEACHING = {min(n for n, kind in KINDS.items() if kind == k) for k in (GLASS, ONE_BIG, SHATTER)}
 # Trophies with a sprite of their own shape; the rest show the trophy cup.
 SPRITES = {3: "sprites/heart", 7: "sprites/star"}
 
@@ -1018,6 +1020,7 @@ def common_fields(n):
         "lastObjectColors": [lighten(c, 0.12) for c in colors],
         "substances": [substance(c) for c in colors],
         "finalObjectImage": SPRITES.get(n, "sprites/trophy"),
+        **({"showStageHints": True} if n in TEACHING else {}),
     }
 
 
