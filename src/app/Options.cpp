@@ -31,7 +31,10 @@ ParseOutcome ParseOptions(int argc, char** argv) {
     cli.add_option("--cycles", o.cycles, "Autoplay: play N whole cycles, then stop")
         ->check(CLI::PositiveNumber);
     cli.add_option("--screenshot", o.screenshotFile, "Write a PNG of one frame (windowed)");
-    cli.add_option("--at-frame", o.screenshotFrame, "Frame of the screenshot")->check(CLI::PositiveNumber);
+    cli.add_option("--at-frame", o.screenshotFrames,
+                   "Frame of the screenshot; several, comma-separated, write one picture each")
+        ->delimiter(',')
+        ->check(CLI::PositiveNumber);
     cli.add_flag("--validate", o.validate, "Check every content file, print the problems, and exit");
     cli.add_flag("--verbose", o.verbose, "Also print the game's debug log to stderr");
 
@@ -52,6 +55,22 @@ ParseOutcome ParseOptions(int argc, char** argv) {
     }
     outcome.options = o;
     return outcome;
+}
+
+std::string ScreenshotPath(const Options& options, int64_t frame) {
+    std::string path = options.screenshotFile;
+    const std::string number = std::to_string(frame);
+    if (const size_t at = path.find("{frame}"); at != std::string::npos) {
+        return path.replace(at, 7, number);
+    }
+    if (options.screenshotFrames.size() < 2) {
+        return path;
+    }
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    const bool hasExtension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return hasExtension ? path.insert(dot, "-" + number) : path + "-" + number;
 }
 
 } // namespace app

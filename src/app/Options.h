@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Result.h"
 
@@ -23,8 +24,10 @@ struct Options {
     int scene = 0;
     bool autoplay = false;
     int cycles = 1;
+    /// With several frames, "{frame}" in the name is replaced by the frame number (or, without
+    /// it, "-N" goes before the extension), so that one run writes a picture of each.
     std::string screenshotFile;
-    int64_t screenshotFrame = 1;
+    std::vector<int64_t> screenshotFrames{1};
     bool validate = false;
     bool verbose = false;
 };
@@ -37,5 +40,8 @@ struct ParseOutcome {
     bool helpRequested = false;
 };
 ParseOutcome ParseOptions(int argc, char** argv);
+
+/// The file of the screenshot of `frame` (see `screenshotFile`).
+std::string ScreenshotPath(const Options& options, int64_t frame);
 
 } // namespace app

@@ -58,8 +58,10 @@ int RunWindowed(Options options) {
             options.fixedStep ? Game::kHeadlessFrameSeconds : std::clamp(elapsed, 0.0, 0.1);
         game.Frame(static_cast<float>(step));
         const auto frame = static_cast<int64_t>(world.time.frameCount());
-        if (!options.screenshotFile.empty() && frame == options.screenshotFrame) {
-            engine::Status saved = engine::SaveScreenshot(*gl, options.screenshotFile);
+        if (!options.screenshotFile.empty() &&
+            std::find(options.screenshotFrames.begin(), options.screenshotFrames.end(), frame) !=
+                options.screenshotFrames.end()) {
+            engine::Status saved = engine::SaveScreenshot(*gl, ScreenshotPath(options, frame));
             if (!saved) {
                 std::fprintf(stderr, "sandart: --screenshot: %s\n", saved.error().c_str());
             }
