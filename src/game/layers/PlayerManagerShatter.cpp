@@ -62,6 +62,17 @@ engine::Routine PlayerManager::Press() {
     }
     canBeProcessed = false;
 
+    // The presser comes down only on a layer standing in its place: one still waiting for its
+    // colour, or on its way down, would meet the presser half-way.
+    engine::Ref<FlagPart> layerRef(layer);
+    while ((layer = layerRef.GetLive()) && !layer->Standing()) {
+        co_await engine::NextFrame();
+    }
+    press = presser.GetLive();
+    if (!layer || !press) {
+        co_return;
+    }
+
     const float step = kLayerStep * static_cast<float>(i);
     engine::Ref<engine::SceneObject> presserRef(press);
     engine::TweenLocalMoveY(press->transform(), step + kTouchHeight, kDescendSeconds)
@@ -111,6 +122,13 @@ void PlayerManager::FinishCurrentProcess() {
         fractured->GetAllInChildren(pieces, false);
         for (engine::MeshRenderer* piece : pieces) {
             piece->SetSharedMaterial(m); // one material with the pressed substance
+        }
+        // The inside the laser lays bare is the same sand: the core's band of this layer, still
+        // hidden in the shatter group, takes the material too.
+        engine::SceneObject* group = ChildOrNull(fracturedSubstance.GetLive(), kShatterGroup);
+        engine::SceneObject* band = ChildOrNull(ChildOrNull(group, 0), i);
+        if (engine::MeshRenderer* r = band ? band->Get<engine::MeshRenderer>() : nullptr) {
+            r->SetSharedMaterial(m);
         }
     }
     pressed->SetActive(false);

@@ -232,9 +232,35 @@ TEST_F(ShatterTest, AColourButtonColoursTheLayerNextInLineOncePerLayer) {
     pm->ChooseColor(1); // until the layer is pressed, the choice stands
     EXPECT_EQ(pm->chosenColors, (std::vector<int>{2, 0, 0}));
     EXPECT_EQ(pm->pouredAmount, 0) << "nothing is poured";
+    Seconds(1); // the coloured layer drops into its place
     PressLayer();
     pm->ChooseColor(1);
     EXPECT_EQ(pm->chosenColors, (std::vector<int>{2, 1, 0}));
+}
+
+TEST_F(ShatterTest, AColourDropsTheWaitingLayerInAndThePresserWaitsForItToStand) {
+    // A layer waits hidden above its place until its colour is picked, so that the presser
+    // on its way to a lower layer never passes through it.
+    engine::SceneObject& layer = pm->flagParts[0]->object();
+    layer.transform().SetLocalPosition({0, 15, 0});
+    layer.SetActive(false);
+    pm->colors = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    pm->canPickColor = true;
+    pm->ChooseColor(1);
+    EXPECT_TRUE(layer.activeSelf());
+    PressScreen(); // a tap while the layer falls
+    Seconds(0.9f);
+    EXPECT_FLOAT_EQ(PresserY(), 23) << "the presser waits while the layer is on its way";
+    EXPECT_FALSE(pm->canBeProcessed) << "and the tap is not asked for again";
+    Seconds(0.2f);
+    EXPECT_FLOAT_EQ(layer.transform().localPosition().y, FlagPart::kFirstRestHeight);
+    Seconds(0.8f);
+    EXPECT_GT(PresserY(), 0.65f) << "it comes down once the layer stands, taking its second";
+    EXPECT_LT(PresserY(), 5);
+    Seconds(0.3f);
+    EXPECT_LT(PresserY(), 0.65f);
+    Seconds(2.4f);
+    EXPECT_EQ(pm->currentSubstanceIndex, 1);
 }
 
 // ---- after the last layer ---------------------------------------------------------------

@@ -700,16 +700,21 @@ def unused_filling(place, world):
 S_Z = 10.0
 S_W, S_D = 5.0, 4.0
 S_STEP = 2.4  # the presser's step per layer
+# A layer waits this far above its place, out of view and under the resting presser, until its
+# colour is picked; then it drops in (FlagPart.StartFallingOld).
+S_WAIT = 16.0
 
 
 def s_layer_span(i):
-    """Layer i stands from 2.4 i - 1.75 to 2.4 i + 0.65 (the presser's first stop)."""
-    return S_STEP * i - 1.75, S_STEP * i + 0.65
+    """Layer i stands from the top of the pressed layer under it (2.4 i - 2.75) to the
+    presser's first stop (2.4 i + 0.65)."""
+    return S_STEP * i - 2.75, S_STEP * i + 0.65
 
 
 def s_pressed_span(i):
-    """Pressed flat, it lies under the presser's second stop."""
-    return S_STEP * i - 1.75, S_STEP * i - 0.35
+    """Pressed flat, it lies under the presser's second stop, on the pressed layer below: the
+    pressed layers stack without gaps."""
+    return S_STEP * i - 2.75, S_STEP * i - 0.35
 
 
 def layer_material(n, i):
@@ -718,9 +723,11 @@ def layer_material(n, i):
 
 def plain_layer(n, i, place):
     lo, hi = s_layer_span(i)
-    origin_y = S_STEP * i - 0.96
+    origin_y = S_STEP * i - 0.96  # the rest height the fall ends at
     centre = (lo + hi) / 2 - origin_y
-    return obj("Layer%d" % i, place((0, origin_y, S_Z)), oid="layer%d" % i,
+    # Hidden until its colour is picked, so that the presser, on its way down to a lower layer,
+    # never passes through it.
+    return obj("Layer%d" % i, place((0, origin_y + S_WAIT, S_Z)), oid="layer%d" % i, active=False,
                components=mesh(composite([box((S_W, hi - lo, S_D), (0, centre, 0), radius=0.18)]),
                                [layer_material(n, i)]) +
                [audio(), {"type": "FlagPart", "pressedSubstance": "#pressed%d" % i,
@@ -751,33 +758,146 @@ def hash01(*values):
     return (h & 0xFFFFFF) / float(0x1000000)
 
 
-def fractured_group(n, i, place):
-    lo, hi = s_pressed_span(i)
-    nx, nz = 4, 3
-    sx, sz = S_W / nx, S_D / nz
-    pieces = []
-    group_place = place.child((0, 0, S_Z))
+# ---- shards: the pressed layer broken into Voronoi cells ---------------------------------------
+
+SHARD_GRID = (4, 3)   # seeds across x and z, each jittered inside its cell
+SHARD_CRACK = 0.16    # the gap between two neighbouring shards
+SHARD_WELD = 0.05     # corners nearer each other than this are one
+
+
+def solve3(planes):
+    """The point where three planes (n, d) with n . x = d meet, or None when they do not."""
+    (a, da), (b, db), (c, dc) = planes
+    bc, ca, ab = cross(b, c), cross(c, a), cross(a, b)
+    det = sum(a[k] * bc[k] for k in range(3))
+    if abs(det) < 1e-9:
+        return None
+    return tuple((da * bc[k] + db * ca[k] + dc * ab[k]) / det for k in range(3))
+
+
+def convex_cell(planes):
+    """The solid {x : n . x <= d for every plane (n, d)}: its corners (every point where three
+    planes meet that no plane cuts away) and its faces (the corners on each plane, in order
+    round it). Corners nearer each other than SHARD_WELD are welded into one, so that no
+    shard has a sliver of a face; faces left without area fall away."""
+    corners, on = [], []
+    count = len(planes)
+    for i in range(count):
+        for j in range(i + 1, count):
+            for k in range(j + 1, count):
+                p = solve3([planes[i], planes[j], planes[k]])
+                if p is None or any(sum(n[m] * p[m] for m in range(3)) > d + 1e-9
+                                    for n, d in planes):
+                    continue
+                found = next((c for c, q in enumerate(corners) if math.dist(p, q) < SHARD_WELD),
+                             None)
+                if found is None:
+                    corners.append(p)
+                    on.append(set())
+                    found = len(corners) - 1
+                on[found].update((i, j, k))
+    faces = []
+    for plane, (normal, _) in enumerate(planes):
+        ring = [c for c in range(len(corners)) if plane in on[c]]
+        if len(ring) < 3:
+            continue
+        middle = [sum(corners[c][m] for c in ring) / len(ring) for m in range(3)]
+        helper = (0, 1, 0) if abs(normal[1]) < 0.9 else (1, 0, 0)
+        u = cross(helper, normal)
+        v = cross(normal, u)
+
+        def angle(c):
+            d = [corners[c][m] - middle[m] for m in range(3)]
+            return math.atan2(sum(d[m] * v[m] for m in range(3)), sum(d[m] * u[m] for m in range(3)))
+
+        ring.sort(key=angle)
+        area = [0.0, 0.0, 0.0]
+        for a_, b_ in zip(ring, ring[1:] + ring[:1]):
+            area = [area[m] + cross(corners[a_], corners[b_])[m] for m in range(3)]
+        if math.sqrt(sum(x * x for x in area)) > 1e-6:
+            faces.append(ring)
+    return corners, faces
+
+
+def cross(u, v):
+    return (u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0])
+
+
+def shards(n, i, lo, hi):
+    """The pieces of pressed layer i: the slab [-W/2, W/2] x [lo, hi] x [-D/2, D/2] (about
+    z = 0) split into the Voronoi cells of jittered seeds, every crack between two cells the
+    same width. Seeds at a little different heights tilt the cracks, so that the pieces are
+    irregular wedges rather than a grid of bricks. Each comes back as (centre, corners about
+    it, faces)."""
+    nx, nz = SHARD_GRID
+    seeds = []
     for ix in range(nx):
         for iz in range(nz):
-            x = -S_W / 2 + sx * (ix + 0.5)
-            z = S_Z - S_D / 2 + sz * (iz + 0.5)
-            j = hash01(n, i, ix, iz)
-            size = [sx - 0.06 - 0.1 * j, hi - lo - 0.05 - 0.12 * hash01(i, ix, iz, n), sz - 0.08]
-            pieces.append(obj("Piece %d" % (ix * nz + iz), group_place((x, (lo + hi) / 2, z)),
-                              tag="FracturedSubstance",
-                              rotation=[0, round((j - 0.5) * 8, 2), 0],
-                              components=mesh({"primitive": "rounded_box", "size": size,
-                                               "radius": 0.08, "segments": 1},
-                                              [layer_material(n, i)]) +
-                              [{"type": "BoxCollider", "isTrigger": True, "size": size},
-                               {"type": "RigidBody", "isKinematic": True, "mass": 0.5}]))
+            jx, jy, jz = (hash01(n, i, ix, iz, axis) for axis in range(3))
+            seeds.append(((ix + 0.15 + 0.7 * jx) / nx * S_W - S_W / 2,
+                          lo + (0.35 + 0.3 * jy) * (hi - lo),
+                          (iz + 0.15 + 0.7 * jz) / nz * S_D - S_D / 2))
+    slab = [((1, 0, 0), S_W / 2), ((-1, 0, 0), S_W / 2), ((0, 1, 0), hi), ((0, -1, 0), -lo),
+            ((0, 0, 1), S_D / 2), ((0, 0, -1), S_D / 2)]
+    out = []
+    for s in seeds:
+        planes = list(slab)
+        for t in seeds:
+            if t is s:
+                continue
+            gap = [t[k] - s[k] for k in range(3)]
+            length = math.sqrt(sum(g * g for g in gap))
+            normal = tuple(g / length for g in gap)
+            middle = [(s[k] + t[k]) / 2 for k in range(3)]
+            planes.append((normal, sum(normal[k] * middle[k] for k in range(3)) - SHARD_CRACK / 2))
+        corners, faces = convex_cell(planes)
+        used = sorted({c for f in faces for c in f})
+        index = {c: k for k, c in enumerate(used)}
+        centre = [round(sum(corners[c][k] for c in used) / len(used), 4) for k in range(3)]
+        out.append((centre, [[round(corners[c][k] - centre[k], 4) for k in range(3)] for c in used],
+                    [[index[c] for c in f] for f in faces]))
+    return out
+
+
+def fractured_group(n, i, place):
+    lo, hi = s_pressed_span(i)
+    pieces = []
+    group_place = place.child((0, 0, S_Z))
+    for index, (centre, corners, faces) in enumerate(shards(n, i, lo, hi)):
+        low = [min(c[k] for c in corners) for k in range(3)]
+        high = [max(c[k] for c in corners) for k in range(3)]
+        size = [round(high[k] - low[k], 4) for k in range(3)]
+        middle = [round((high[k] + low[k]) / 2, 4) for k in range(3)]
+        # Each shard a little askew, so that its faces catch the light unlike its neighbours'.
+        tilt = [round((hash01(n, i, index, axis) - 0.5) * spread, 2)
+                for axis, spread in ((7, 5), (8, 18), (9, 5))]
+        pieces.append(obj("Piece %d" % index,
+                          group_place((centre[0], centre[1], S_Z + centre[2])),
+                          tag="FracturedSubstance", rotation=tilt,
+                          components=mesh({"primitive": "polyhedron", "points": corners,
+                                           "faces": faces}, [layer_material(n, i)]) +
+                          [{"type": "BoxCollider", "isTrigger": True, "size": size,
+                            "center": middle},
+                           {"type": "RigidBody", "isKinematic": True, "mass": 0.5}]))
     return obj("Fractured%d" % i, active=False, children=pieces)
+
+
+def core_bands(n, shatter_place):
+    """The inside of the block the laser lays bare: one band per layer, in that layer's place
+    and (once it is pressed) its material, a little inside the shards."""
+    bands = []
+    for i in range(3):
+        lo, hi = s_pressed_span(i)
+        bands.append(obj("Band%d" % i, shatter_place((0, (lo + hi) / 2, S_Z)),
+                         components=mesh({"primitive": "box", "size": [S_W - 1.4, hi - lo, S_D - 1.2]},
+                                         [layer_material(n, i)])))
+    return obj("Core", children=bands)
 
 
 def shattering_level(n):
     place = Placer()
     floor_y = s_layer_span(0)[0]
-    kap = obj("Kap", oid="kap", children=tray_variants(place, S_Z, S_W, S_D, floor_y, 7.6))
+    kap = obj("Kap", oid="kap", children=tray_variants(place, S_Z, S_W, S_D, floor_y, 8.6))
     layers = obj("Layers", children=[plain_layer(n, i, place) for i in range(3)] +
                  [pressed_substance(n, i, place) for i in range(3)] +
                  [unused_filling(place, (0, floor_y, S_Z))])
@@ -786,8 +906,7 @@ def shattering_level(n):
     shatter_place = frac_place.child((0, centre_y, S_Z))
     object_bottom = -0.6
     shatter = obj("ShatterGroup", frac_place((0, centre_y, S_Z)), active=False, children=[
-        obj("Core", components=mesh({"primitive": "rounded_box", "size": [3.4, 4.6, 2.6],
-                                     "radius": 0.3}, [layer_material(n, 1)])),
+        core_bands(n, shatter_place),
         trophy(n, name="RevealedObject", oid="finalObject",
                position=shatter_place((0, object_bottom, S_Z)), scale=3.0, active=True,
                materials=lambda mats: ["materials/shattered-object-%d" % j if j < 3
@@ -801,8 +920,8 @@ def shattering_level(n):
                       ["materials/level-metal", "materials/level-metal-dark"]) +
                   [audio("sounds/press")])
     # The laser zigzags down through the block, front to back and side to side.
-    path = [[-3.2, 5.2, S_Z - 1.0], [3.2, 4.2, S_Z + 0.6], [-3.2, 2.8, S_Z - 0.6],
-            [3.2, 1.4, S_Z + 0.8], [-3.2, 0.0, S_Z - 0.4], [3.2, -1.2, S_Z]]
+    path = [[-3.2, 4.6, S_Z - 1.0], [3.2, 3.2, S_Z + 0.6], [-3.2, 1.8, S_Z - 0.6],
+            [3.2, 0.4, S_Z + 0.8], [-3.2, -1.0, S_Z - 0.4], [3.2, -2.2, S_Z]]
     laser_path = obj("LaserPath", oid="laserPath",
                      components=[{"type": "Spline", "mode": "catmull_rom", "points": path}])
     # The follower faces along the path (+z forward): the impact volume reaches across the
