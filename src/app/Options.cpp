@@ -13,6 +13,7 @@ ParseOutcome ParseOptions(int argc, char** argv) {
     cli.add_flag("--headless", o.headless, "Run without a window, at a fixed frame time");
     cli.add_flag("--fixed-step", o.fixedStep,
                  "Windowed: advance exactly 1/60 s of game time per frame, whatever the clock says");
+    cli.add_flag("--gles", o.gles, "Windowed: draw through OpenGL ES 3.0, as phones do");
     cli.add_option("--content-dir", o.contentDir, "Content folder (default: the project's content/)");
     cli.add_option("--data-dir", o.dataDir, "Folder of the save file (default: the user's data folder)");
     cli.add_option("--platform", o.platform, "Running platform")

@@ -13,6 +13,7 @@ namespace app {
 struct Options {
     bool headless = false;
     bool fixedStep = false; ///< windowed: every frame advances exactly 1/60 s of game time
+    bool gles = false;      ///< windowed: an OpenGL ES 3.0 context, the phones' renderer path
     std::string contentDir; ///< empty: the project's content/, found from the executable
     std::string dataDir;    ///< empty: the user's data directory
     std::string platform = "desktop"; ///< android, iphone or desktop

@@ -13,6 +13,7 @@ namespace app {
 
 int RunWindowed(Options options) {
     platform::WindowOptions windowOptions;
+    windowOptions.gles = options.gles;
     auto window = platform::Window::Open(windowOptions);
     if (!window) {
         std::fprintf(stderr, "sandart: no window: %s (try --headless)\n", window.error().c_str());
