@@ -109,6 +109,24 @@ def sand(base="#FFFFFF", fin=1.0, occlusion=0.0, gloss=0.25, ambient=(0.55, 0.5,
                              "_FinLength": fin, "_Occlusion": occlusion, "_Glossiness": gloss})
 
 
+def glass(tint, rim):
+    m = material("glass", {"_Color": tint, "_RimColor": rim, "_RimPower": 3.5,
+                           "_Glossiness": 0.9}, transparent=True)
+    m["doubleSided"] = False
+    return m
+
+
+def shadow(size=None, spread=None, ground=None, fade=None, strength=None):
+    """A soft contact shadow under the object (engine BlobShadow)."""
+    s = {"type": "BlobShadow"}
+    for key, value in (("size", size), ("spread", spread), ("strength", strength)):
+        if value is not None:
+            s[key] = value
+    if ground is not None:
+        s.update({"useGround": True, "ground": ground, "fade": fade or 0})
+    return s
+
+
 def lit(color, gloss):
     return material("lit", {"_Color": color, "_Glossiness": gloss})
 
@@ -122,10 +140,10 @@ def shared_assets():
         "custom-skybox-material": material("skybox-gradient",
                                            {"_Color1": "#FFE3C9", "_Color2": "#CDB8F0"}),
         "sand-cube": {"kind": "physic-material", "friction": 0.5, "bounciness": 0},
-        "materials/level-glass": material("glass", {"_Color": [0.85, 0.93, 1, 0.16],
-                                                    "_Glossiness": 0.9}, transparent=True),
-        "materials/level-glass-rose": material("glass", {"_Color": [1, 0.88, 0.93, 0.2],
-                                                         "_Glossiness": 0.9}, transparent=True),
+        # Clear and faintly blue with a bright rim, one-sided: a vessel shows its near wall's
+        # outside and its far wall's inside, not four layers that turn it milky.
+        "materials/level-glass": glass([0.76, 0.89, 1, 0.06], [0.93, 0.97, 1, 1]),
+        "materials/level-glass-rose": glass([1, 0.84, 0.9, 0.08], [1, 0.95, 0.97, 1]),
         "materials/level-wood": lit("#E2B48A", 0.15),
         "materials/level-wood-dark": lit("#B07A4F", 0.15),
         "materials/level-ceramic": lit("#F6EEE6", 0.5),
@@ -146,8 +164,11 @@ def shared_assets():
     for suffix in ("", "-ios"):
         out["materials/sand-cutting-out" + suffix] = sand(fin=0.35, occlusion=0.1)
         out["materials/sand-cutting-in" + suffix] = sand(fin=0.2, occlusion=0.18, gloss=0.15)
-    # The ring round a sand piece's middle, kept level while the piece tumbles.
-    out["materials/sand-color-line"] = sand(base="#FFF4E4", fin=0.6, occlusion=0.05)
+    # The ring round a sand piece's middle, kept level while the piece tumbles: a faint light
+    # line where it comes out of the body, not a white mark.
+    out["materials/sand-color-line"] = material("transparent", {"_Color": [1, 0.97, 0.92, 0.3],
+                                                                "_Glossiness": 0.6},
+                                                transparent=True)
     for i in range(3):
         out["materials/shattered-object-%d" % i] = lit("#FFFFFF", 0.35)
     for name, color, gloss in KNIFE_MATERIALS:
@@ -172,8 +193,12 @@ def smooth_cube():
         obj("Body", components=mesh({"primitive": "rounded_box", "size": [size] * 3,
                                      "radius": 0.45, "segments": 2},
                                     ["materials/sand-material-0"])),
-        obj("ColorLine", components=mesh({"primitive": "box", "size": [1.9, 0.1, 1.9]},
-                                         ["materials/sand-color-line"])),
+        # Kept at world rotation (90, 0, 0) by the Crusher: modelled upright (round the z axis)
+        # so that it lies level, a thin ring round the piece's middle. (A square plate there
+        # stood up behind the rounded body and showed its pale corners.)
+        obj("ColorLine", components=mesh(composite([
+            {"mesh": {"primitive": "torus", "radius": 0.93, "tube": 0.06, "segments": 32,
+                      "sides": 6}, "rotation": [90, 0, 0]}]), ["materials/sand-color-line"])),
         obj("Brush", components=[{"type": "PaintSphere", "radius": 0.45, "hardness": 0.6,
                                   "color": "#FFFFFF"}]),
     ])
@@ -460,7 +485,9 @@ def glass_level(n):
     bx, by, bz = G_BASE
     floor_y = [by + 0.2, by + 0.2 + G_LAYER]
     vessel_children = [
-        obj("GlassCup", components=mesh(glass_cup(), ["materials/level-glass"])),
+        # Its shadow is the size of its foot, not of its flared top.
+        obj("GlassCup", components=mesh(glass_cup(), ["materials/level-glass"]) +
+            [shadow(size=[G_RADIUS + 0.9, G_RADIUS + 0.6])]),
         obj("Fillings", children=[filling(i, inside, floor_y[i]) for i in range(2)]),
         obj("Floor0", oid="floor0", tag="Ground",
             components=[{"type": "BoxCollider", "center": [0, 0.1, 0],
@@ -506,7 +533,7 @@ def glass_level(n):
         # texture of its own would replace that paint the moment it is first shown.
         return obj("FinalBlock", position, oid="finalBlock", active=False, tag="Cut",
                    components=block_components(renderer_enabled=True, sliceable=True,
-                                               paintable_texture=False))
+                                               paintable_texture=False) + [shadow()])
 
     cut_y = by + 0.15
     cuts = obj_cut_count(n)
@@ -627,7 +654,7 @@ def one_big_level(n):
     place = Placer()
     bottom, top = B_LAYERS[0][0], B_LAYERS[2][2]
     block_h = top - bottom
-    kap = obj("Kap", oid="kap",
+    kap = obj("Kap", oid="kap", components=[shadow(spread=1.3)],
               children=tray_variants(place, B_Z, B_W, B_D, bottom, 7.0))
     layers_place = place
     block = obj("OneBigBlock", place((0, (bottom + top) / 2, B_Z)), oid="oneBig",
@@ -635,7 +662,7 @@ def one_big_level(n):
                                  "radius": 0.2, "segments": 2},
                                 ["materials/level-sand-painted"], renderer_enabled=False) +
                 [paintable(size=512), {"type": "BoxCollider", "size": [B_W, block_h, B_D]},
-                 {"type": "Sliceable"}],
+                 {"type": "Sliceable"}, shadow()],
                 tag="Cut")
     inside = obj("InsidePaint", place((0, (bottom + top) / 2, B_Z)), oid="insidePaint",
                  components=mesh({"primitive": "box", "size": [B_W - 0.4, block_h - 0.4, B_D - 0.4]},
@@ -897,7 +924,8 @@ def core_bands(n, shatter_place):
 def shattering_level(n):
     place = Placer()
     floor_y = s_layer_span(0)[0]
-    kap = obj("Kap", oid="kap", children=tray_variants(place, S_Z, S_W, S_D, floor_y, 8.6))
+    kap = obj("Kap", oid="kap", components=[shadow(spread=1.3)],
+              children=tray_variants(place, S_Z, S_W, S_D, floor_y, 8.6))
     layers = obj("Layers", children=[plain_layer(n, i, place) for i in range(3)] +
                  [pressed_substance(n, i, place) for i in range(3)] +
                  [unused_filling(place, (0, floor_y, S_Z))])
@@ -911,7 +939,10 @@ def shattering_level(n):
                position=shatter_place((0, object_bottom, S_Z)), scale=3.0, active=True,
                materials=lambda mats: ["materials/shattered-object-%d" % j if j < 3
                                        else mat_path(m) for j, m in enumerate(mats)])])
+    # The block's own shadow, once the vessel has gone: it measures what is left of the block
+    # (a piece the laser knocks away leaves the group) and lies on the ground.
     fractured = obj("FracturedSubstance", place((0, 0, S_Z)), oid="fracturedSubstance",
+                    components=[shadow(spread=1.3, ground=floor_y, fade=3.0)],
                     children=[fractured_group(n, i, place) for i in range(3)] + [shatter])
     presser = obj("Presser", place((0, 23, S_Z)), oid="presser",
                   components=mesh(composite([
