@@ -6,6 +6,7 @@
 // are offered for placing, or the level is judged at once.
 #include <vector>
 
+#include "engine/core/Trace.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/tween/TransformTweens.h"
@@ -132,6 +133,7 @@ void PlayerManager::FinishCurrentProcess() {
         }
     }
     pressed->SetActive(false);
+    engine::trace::Record("level_control", {{"call", "FinishCurrentProcess"}, {"layer", i}});
 
     if (i == static_cast<int>(flagParts.size()) - 1) {
         if (engine::SceneObject* group = ChildOrNull(fracturedSubstance.GetLive(), kShatterGroup)) {
@@ -150,7 +152,10 @@ void PlayerManager::FinishCurrentProcess() {
         engine::TweenMoveY(t, t.position().y - kVesselDrop, kVesselDropSeconds)
             .SetEase(engine::Ease::Linear)
             .SetLink(*this)
-            .OnComplete([this] { isShattering = true; });
+            .OnComplete([this] {
+                isShattering = true;
+                engine::trace::Record("level_control", {{"call", "StartShattering"}});
+            });
     } else {
         canPickColor = true;
         // Nothing else re-arms the press, and a shattering level needs one press per layer:
@@ -176,6 +181,7 @@ engine::Routine PlayerManager::FixSpline() {
 
 void PlayerManager::OnShatterCompleted(double) {
     isShattered = true;
+    engine::trace::Record("level_control", {{"call", "OnShatterCompleted"}});
     engine::SceneObject* fractured = fracturedSubstance.GetLive();
     if (engine::SceneObject* group = ChildOrNull(fractured, kShatterGroup)) {
         if (engine::SceneObject* shell = ChildOrNull(group, 0)) {

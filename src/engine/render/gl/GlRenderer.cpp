@@ -877,7 +877,9 @@ void GlRenderer::Draw(const RenderFrame& f) {
     if (f.camera.valid) {
         s.DrawItems(f.opaque, f);
         s.DrawSky(f);
-        s.DrawShadows(f);
+        if (s.options.contactShadows) {
+            s.DrawShadows(f);
+        }
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);

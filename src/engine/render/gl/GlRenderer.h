@@ -23,6 +23,8 @@ struct GlRendererOptions {
     bool gles = false;     ///< the context is OpenGL ES 3.0
     /// Look for changed shader files about once a second and rebuild their programs.
     bool hotReload = false;
+    /// Draw the frame's contact shadows (off: what they cost shows in a benchmark).
+    bool contactShadows = true;
 };
 
 class GlRenderer final : public RenderBackend {
