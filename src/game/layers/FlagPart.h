@@ -52,7 +52,7 @@ public:
     void Press();
     void Crush(float crushDuration);
 
-    /// In view and not on its way down: a presser may come down on it.
+    /// Shown and not on its way down: a presser may come down on it.
     bool Standing() const;
 
 private:

@@ -184,6 +184,27 @@ TEST_P(GlRenderTest, ContactShadowDarkensTheFloorUnderItsObjectSoftlyAndOnlyTher
     EXPECT_EQ(_renderer->stats().drawCalls, 3) << "the floor, the box and one for the shadows";
 }
 
+TEST_P(GlRenderTest, GlassIsClearAndFaintlyBlueFaceOnWithABrightRim) {
+    camera->backgroundColor = {0.5f, 0.5f, 0.5f, 1};
+    Material& glass = NewMaterial("glass", {0.76f, 0.89f, 1, 0.06f}, true);
+    glass.doubleSided = false;
+    SceneObject& ball = world.CreateObject("Glass");
+    ball.transform().SetPosition({0, 0, 8});
+    ball.Add<MeshFilter>().SetMesh(MakeSphere({2, 64, 48}));
+    ball.Add<MeshRenderer>().SetSharedMaterial(&glass);
+    const Picture p = Draw();
+    ASSERT_TRUE(SaveScreenshot(*_renderer, OutputFile("glass")));
+    const Vec3 centre = camera->WorldToScreenPoint({0, -0.6f, 6}); // below the highlight
+    const Vec3 rim = camera->WorldToScreenPoint({-1.93f, 0, 7.5f});
+    const Vec4 face = p.At(static_cast<int>(centre.x), static_cast<int>(centre.y));
+    const Vec4 edge = p.At(static_cast<int>(rim.x), static_cast<int>(rim.y));
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(face[c], 0.5f, 0.1f) << "face-on it is nearly clear, channel " << c;
+    }
+    EXPECT_GT(face.b, face.r + 0.01f) << "and faintly blue";
+    EXPECT_GT(edge.r + edge.g + edge.b, face.r + face.g + face.b + 0.3f) << "bright at the rim";
+}
+
 TEST_P(GlRenderTest, BackFacesAreSkippedUnlessTheMaterialIsDoubleSided) {
     // The camera inside a box sees only the box's back faces.
     Material& solid = NewMaterial("unlit", {0, 1, 0, 1});
