@@ -197,8 +197,9 @@ def smooth_cube():
         # so that it lies level, a thin ring round the piece's middle. (A square plate there
         # stood up behind the rounded body and showed its pale corners.)
         obj("ColorLine", components=mesh(composite([
-            {"mesh": {"primitive": "torus", "radius": 0.93, "tube": 0.06, "segments": 32,
-                      "sides": 6}, "rotation": [90, 0, 0]}]), ["materials/sand-color-line"])),
+            # Few facets: a hundred pieces each draw one, and on screen it is a hairline.
+            {"mesh": {"primitive": "torus", "radius": 0.93, "tube": 0.06, "segments": 12,
+                      "sides": 3}, "rotation": [90, 0, 0]}]), ["materials/sand-color-line"])),
         obj("Brush", components=[{"type": "PaintSphere", "radius": 0.45, "hardness": 0.6,
                                   "color": "#FFFFFF"}]),
     ])
