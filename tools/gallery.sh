@@ -28,20 +28,8 @@ while [ $# -gt 0 ]; do
     esac
 done
 
-game=build/release/src/app/sandart
-if [ "$build" = 1 ]; then
-    export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER-ccache}
-    export CMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER-ccache}
-    [ -f build/release/build.ninja ] || cmake --preset release >/dev/null
-    cmake --build --preset release --target sandart >/dev/null
-fi
-if [ ! -x "$game" ]; then
-    echo "gallery: $game is missing (build it, or drop --no-build)" >&2
-    exit 1
-fi
-for tool in xvfb-run python3; do
-    command -v "$tool" >/dev/null || { echo "gallery: needs $tool" >&2; exit 1; }
-done
+. tools/release-game.sh
+release_game gallery "$build" xvfb-run python3
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
