@@ -198,8 +198,8 @@ int Game::Start() {
         // Headless runs see the designer's reference screen unless told otherwise, so scripts
         // use its coordinates.
         const WindowSize size = _options.windowSize.value_or(WindowSize{1080, 1920});
-        engine::TheScreen().width = size.width;
-        engine::TheScreen().height = size.height;
+        engine::Screen::Current().width = size.width;
+        engine::Screen::Current().height = size.height;
     }
     platform::RunningPlatform::Set(
         platform::RunningPlatform::Parse(_options.platform).value_or(platform::Platform::Other));

@@ -44,8 +44,7 @@ uint32_t LayerMask(std::string_view layerName) {
 
 std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance, uint32_t layerMask,
                                   bool hitTriggers) {
-    World* world = World::CurrentOrNull();
-    PhysicsSystem* physics = world ? PhysicsSystem::Of(*world) : nullptr;
+    PhysicsSystem* physics = PhysicsSystem::CurrentOrNull();
     if (!physics) {
         return std::nullopt;
     }
@@ -55,7 +54,7 @@ std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance, uint32_t la
 std::optional<RaycastHit> RaycastFromScreen(const Camera& camera, Vec2 screenPoint,
                                             float maxDistance, uint32_t layerMask,
                                             bool hitTriggers) {
-    PhysicsSystem* physics = PhysicsSystem::Of(camera.world());
+    PhysicsSystem* physics = PhysicsSystem::CurrentOrNull();
     if (!physics) {
         return std::nullopt;
     }

@@ -1,6 +1,6 @@
 // A perspective camera on a scene object: it looks along the object's +z with +y up. Screen
-// points are pixels from the bottom-left corner of TheScreen(); the depth of a screen point is
-// the distance along the camera's view axis.
+// points are pixels from the bottom-left corner of Screen::Current(); the depth of a screen point
+// is the distance along the camera's view axis.
 #pragma once
 
 #include "engine/core/Engine.h"

@@ -416,7 +416,7 @@ void PlayerManager::Decorate() {
             }
         }
         if (sky) {
-            engine::TheRenderSettings().skybox = sky;
+            engine::RenderSettings::Current().skybox = sky;
         }
         std::vector<engine::Renderer*> renderers;
         if (kap) {

@@ -103,8 +103,8 @@ TEST(RaycastTest, ScreenPointRayGoesThroughTheCamera) {
     eye.transform().SetPosition({0, 10, -10});
     eye.transform().LookAt({0, 0, 0});
     Camera& camera = eye.Add<Camera>();
-    const Vec2 centre(static_cast<float>(TheScreen().width) / 2,
-                      static_cast<float>(TheScreen().height) / 2);
+    const Vec2 centre(static_cast<float>(Screen::Current().width) / 2,
+                      static_cast<float>(Screen::Current().height) / 2);
     const std::optional<RaycastHit> hit = Physics::RaycastFromScreen(camera, centre);
     ASSERT_TRUE(hit.has_value());
     EXPECT_NEAR(hit->point.x, 0.0f, 1e-3f);

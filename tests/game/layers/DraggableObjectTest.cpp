@@ -30,8 +30,8 @@ class DraggableObjectTest : public level_testing::LevelPartsFixture {
 protected:
     void SetUp() override {
         LevelPartsFixture::SetUp();
-        engine::TheScreen().width = 1080;
-        engine::TheScreen().height = 1920;
+        engine::Screen::Current().width = 1080;
+        engine::Screen::Current().height = 1920;
         world->AddSystem(std::make_unique<engine::InputSystem>(), engine::InputSystem::kOrder);
         auto& ui =
             world->AddSystem(std::make_unique<engine::UiSystem>(*world), engine::UiSystem::kOrder);
