@@ -25,6 +25,8 @@ public:
     static Camera* Main();
 
     float aspect() const;
+    /// The ray from the near plane through a screen point (pixels from the bottom left); what a
+    /// press on the 3D scene casts with Physics::Raycast.
     Ray ScreenPointToRay(Vec2 screenPixels) const;
     /// x, y in pixels; z the distance in front of the camera along its view axis.
     Vec3 WorldToScreenPoint(Vec3 world) const;

@@ -105,7 +105,7 @@ TEST(RaycastTest, ScreenPointRayGoesThroughTheCamera) {
     Camera& camera = eye.Add<Camera>();
     const Vec2 centre(static_cast<float>(Screen::Current().width) / 2,
                       static_cast<float>(Screen::Current().height) / 2);
-    const std::optional<RaycastHit> hit = Physics::RaycastFromScreen(camera, centre);
+    const std::optional<RaycastHit> hit = Physics::Raycast(camera.ScreenPointToRay(centre));
     ASSERT_TRUE(hit.has_value());
     EXPECT_NEAR(hit->point.x, 0.0f, 1e-3f);
     EXPECT_NEAR(hit->point.y, 0.0f, 1e-3f);

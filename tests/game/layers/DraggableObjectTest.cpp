@@ -38,8 +38,8 @@ protected:
         world->AddSystem(std::make_unique<engine::PhysicsSystem>(*world), 100);
         ui.SetWorldPicker([](engine::Vec2 screenPoint) -> engine::SceneObject* {
             engine::Camera* camera = engine::Camera::Main();
-            auto hit =
-                camera ? engine::Physics::RaycastFromScreen(*camera, screenPoint) : std::nullopt;
+            auto hit = camera ? engine::Physics::Raycast(camera->ScreenPointToRay(screenPoint))
+                              : std::nullopt;
             return hit && hit->collider ? &hit->collider->object() : nullptr;
         });
 
