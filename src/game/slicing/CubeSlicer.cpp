@@ -43,7 +43,7 @@ engine::BendDeformer* PlacePivot(engine::SceneObject& part, const engine::SceneO
                                  const char* pivotTemplate) {
     const engine::Ray up{rayPoint.transform().position(), engine::kUp};
     const std::optional<engine::RaycastHit> hit =
-        engine::Physics::Raycast(up, kPivotRayUnits, engine::Physics::LayerMask("Slice"));
+        engine::Physics::Raycast(up, kPivotRayUnits, 1u << CutManager::kBendingLayer);
     if (!hit) {
         return nullptr;
     }
