@@ -562,8 +562,7 @@ void PlayerManager::Shake() {
         rig->Shake(force, duration);
     }
     // Each jolt of the camera is a knock of the laser on the block: a light tap with it.
-    const BriskTemplate::DataManager* data = BriskTemplate::DataManager::instance.GetLive();
-    if (data && data->vibration) {
+    if (BriskTemplate::DataManager::VibrationOn()) {
         platform::Haptics::Current().Light();
     }
 }

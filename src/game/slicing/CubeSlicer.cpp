@@ -113,8 +113,7 @@ void Step(engine::Component& owner, engine::SceneObject& part, engine::SceneObje
     }
     pointY = a;
     Katana::_Slowly = values.slowly;
-    const BriskTemplate::DataManager* data = BriskTemplate::DataManager::instance.GetLive();
-    if (data && data->vibration) {
+    if (BriskTemplate::DataManager::VibrationOn()) {
         platform::Haptics::Current().Light();
     }
     if (knifeSound) {
