@@ -21,8 +21,8 @@ namespace {
 
 struct Room {
     Room() {
-        engine::TheScreen().width = 1080;
-        engine::TheScreen().height = 1920;
+        engine::Screen::Current().width = 1080;
+        engine::Screen::Current().height = 1920;
         engine::SetQuietLog(true);
         store =
             std::make_unique<engine::Store>(std::make_unique<engine::MemoryStoreBackend>(saves));

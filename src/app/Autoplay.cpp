@@ -47,7 +47,8 @@ BriskTemplate::UIManager* Ui() { return BriskTemplate::UIManager::instance.GetLi
 PlayerManager* Level() { return PlayerManager::instance.GetLive(); }
 
 Vec2 ScreenMiddle() {
-    return {static_cast<float>(engine::TheScreen().width) * 0.5f, static_cast<float>(engine::TheScreen().height) * 0.5f};
+    return {static_cast<float>(engine::Screen::Current().width) * 0.5f,
+            static_cast<float>(engine::Screen::Current().height) * 0.5f};
 }
 
 Vec2 ColourButton(int i) {
@@ -384,7 +385,7 @@ engine::Routine Autoplay::PlayCutting(engine::Ref<PlayerManager> level) {
         },
         kStagePatience);
     const Vec2 middle = ScreenMiddle();
-    const float stroke = static_cast<float>(engine::TheScreen().height) / 160.0f;
+    const float stroke = static_cast<float>(engine::Screen::Current().height) / 160.0f;
     for (int strokes = 0; !gone() && strokes < 400; ++strokes) {
         Finger(PointerAction::Kind::Down, middle);
         co_await engine::NextFrame();

@@ -156,8 +156,8 @@ void DevTools::Compose() {
         status.drawCalls = _renderer.stats().drawCalls;
     }
     status.paused = _paused;
-    const engine::Vec2 screen(static_cast<float>(engine::TheScreen().width),
-                              static_cast<float>(engine::TheScreen().height));
+    const engine::Vec2 screen(static_cast<float>(engine::Screen::Current().width),
+                              static_cast<float>(engine::Screen::Current().height));
     _overlay.Compose(ui->drawList(), status, problems, screen, _composed);
 }
 

@@ -81,6 +81,26 @@ Game::~Game() {
     }
 }
 
+void RunSummary::Count(const engine::trace::Entry& entry) {
+    ++traceLines;
+    using Kind = engine::TraceField::Kind;
+    if (entry.event == "scene_loaded") {
+        if (const engine::TraceField* name = entry.Find("name");
+            name && name->kind == Kind::String) {
+            scenes.emplace_back(name->text);
+        }
+    } else if (entry.event == "level_end") {
+        const engine::TraceField* success = entry.Find("success");
+        outcomes.emplace_back(
+            success && success->kind == Kind::Bool && success->boolValue ? "success" : "fail");
+    } else if (entry.event == "log") {
+        const engine::TraceField* level = entry.Find("level");
+        if (level && level->kind == Kind::String && level->text == "diagnostic") {
+            ++diagnostics;
+        }
+    }
+}
+
 bool Game::OpenTrace() {
     if (_options.traceFile == "-") {
         _traceFile = stdout; // each line flushed, so a reader sees it at its frame
@@ -93,21 +113,9 @@ bool Game::OpenTrace() {
         }
     }
     // The summary listens to the same lines the trace file gets.
-    engine::trace::SetSink([this](std::string_view line) {
-        ++_summary.traceLines;
-        if (line.find("\"event\":\"scene_loaded\"") != std::string_view::npos) {
-            const size_t at = line.find("\"name\":\"");
-            if (at != std::string_view::npos) {
-                const size_t start = at + 8;
-                _summary.scenes.emplace_back(line.substr(start, line.find('"', start) - start));
-            }
-        } else if (line.find("\"event\":\"level_end\"") != std::string_view::npos) {
-            _summary.outcomes.emplace_back(line.find("\"success\":true") != std::string_view::npos
-                                               ? "success"
-                                               : "fail");
-        } else if (line.find("\"level\":\"diagnostic\"") != std::string_view::npos) {
-            ++_summary.diagnostics;
-        }
+    engine::trace::SetSink([this](const engine::trace::Entry& entry) {
+        _summary.Count(entry);
+        const std::string_view line = entry.line;
         if (_traceFile) {
             std::fwrite(line.data(), 1, line.size(), _traceFile);
             std::fputc('\n', _traceFile);
@@ -198,8 +206,8 @@ int Game::Start() {
         // Headless runs see the designer's reference screen unless told otherwise, so scripts
         // use its coordinates.
         const WindowSize size = _options.windowSize.value_or(WindowSize{1080, 1920});
-        engine::TheScreen().width = size.width;
-        engine::TheScreen().height = size.height;
+        engine::Screen::Current().width = size.width;
+        engine::Screen::Current().height = size.height;
     }
     platform::RunningPlatform::Set(
         platform::RunningPlatform::Parse(_options.platform).value_or(platform::Platform::Other));

@@ -11,6 +11,7 @@
 #include "app/Script.h"
 #include "engine/content/Assets.h"
 #include "engine/content/ContentScenes.h"
+#include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/store/Store.h"
 #include "platform/store/DataDirectoryLock.h"
@@ -27,6 +28,9 @@ struct RunSummary {
     std::vector<std::string> outcomes; ///< "success" / "fail" per level ended
     int diagnostics = 0;
     int traceLines = 0;
+
+    /// Takes in one entry of the run's trace.
+    void Count(const engine::trace::Entry& entry);
 };
 
 class Game {

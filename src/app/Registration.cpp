@@ -75,7 +75,7 @@ void RegisterEverything(engine::AssetLibrary& library, engine::World& world, con
         if (!camera) {
             return nullptr;
         }
-        auto hit = engine::Physics::RaycastFromScreen(*camera, screenPoint);
+        auto hit = engine::Physics::Raycast(camera->ScreenPointToRay(screenPoint));
         return hit && hit->collider ? &hit->collider->object() : nullptr;
     });
 }

@@ -1,6 +1,7 @@
 #include "game/GameRegistration.h"
 
 #include "engine/core/ComponentType.h"
+#include "engine/core/Layers.h"
 #include "game/layers/Crusher.h"
 #include "game/layers/DraggableObject.h"
 #include "game/layers/FlagPart.h"
@@ -8,6 +9,7 @@
 #include "game/level/ColliderAligner.h"
 #include "game/level/GlassMesh.h"
 #include "game/level/PlayerManager.h"
+#include "game/runner/RunnerRegistration.h"
 #include "game/shell/CameraManager.h"
 #include "game/shell/DataManager.h"
 #include "game/shell/DelayManager.h"
@@ -17,6 +19,11 @@
 #include "game/shell/LevelManager.h"
 #include "game/shell/LevelReward.h"
 #include "game/shell/SoundManager.h"
+#include "game/slicing/CubeSlicer.h"
+#include "game/slicing/CutManager.h"
+#include "game/slicing/Katana.h"
+#include "game/slicing/KatanaTest.h"
+#include "game/trophy_room/TrophyRoomRegistration.h"
 #include "game/ui/BlinkText.h"
 #include "game/ui/EndPanel.h"
 #include "game/ui/GamePanel.h"
@@ -25,17 +32,12 @@
 #include "game/ui/TutorialPanel.h"
 #include "game/ui/TutorialSample.h"
 #include "game/ui/UIManager.h"
-#include "game/runner/RunnerRegistration.h"
-#include "game/slicing/CubeSlicer.h"
-#include "game/slicing/CutManager.h"
-#include "game/slicing/Katana.h"
-#include "game/slicing/KatanaTest.h"
-#include "game/trophy_room/TrophyRoomRegistration.h"
 
 namespace game {
 
 void RegisterGameComponents() {
     using namespace BriskTemplate;
+    engine::SetLayerName(CutManager::kBendingLayer, "Slice");
     engine::RegisterComponent<DataManager>("DataManager");
     engine::RegisterComponent<GameManager>("GameManager");
     engine::RegisterComponent<LevelManager>("LevelManager");

@@ -21,8 +21,8 @@ namespace game_testing {
 class ShellFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::TheScreen().width = 1080;
-        engine::TheScreen().height = 1920;
+        engine::Screen::Current().width = 1080;
+        engine::Screen::Current().height = 1920;
         platform::RunningPlatform::Set(platform::Platform::Other);
         engine::trace::SetSink([this](std::string_view line) { trace.emplace_back(line); });
         OpenStore();

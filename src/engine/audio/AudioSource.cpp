@@ -46,7 +46,7 @@ void AudioSource::Play() {
     _playing = true;
     _time = 0;
     trace::Record("sound", {{"clip", clip->path}});
-    if (AudioSystem* system = world().GetSystem<AudioSystem>()) {
+    if (AudioSystem* system = AudioSystem::CurrentOrNull()) {
         system->StartVoice(*this);
     }
 }
@@ -57,7 +57,7 @@ void AudioSource::Stop() {
         return;
     }
     _playing = false;
-    if (AudioSystem* system = world().GetSystem<AudioSystem>()) {
+    if (AudioSystem* system = AudioSystem::CurrentOrNull()) {
         system->StopVoice(*this);
     }
 }
@@ -100,7 +100,7 @@ void AudioSource::OnDeactivate() {
 }
 
 void AudioSource::OnDestroy() {
-    if (AudioSystem* system = world().GetSystem<AudioSystem>()) {
+    if (AudioSystem* system = AudioSystem::CurrentOrNull()) {
         system->ReleaseVoice(*this);
     }
 }

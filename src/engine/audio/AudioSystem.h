@@ -20,6 +20,9 @@ public:
     /// Without a backend, the null backend is used.
     explicit AudioSystem(std::unique_ptr<AudioBackend> backend = nullptr);
 
+    /// The current world's audio system, or null when it has none (silent tests).
+    static AudioSystem* CurrentOrNull() { return CurrentSystemOrNull<AudioSystem>(); }
+
     AudioBackend& backend() { return *_backend; }
 
     /// Scales every source's gain on its way to the backend: 0 silences everything that plays

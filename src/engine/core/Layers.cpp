@@ -12,7 +12,6 @@ std::array<std::string, kLayerCount>& Names() {
         n[2] = "Ignore Raycast";
         n[4] = "Water";
         n[5] = "UI";
-        n[9] = "Slice";
         return n;
     }();
     return names;

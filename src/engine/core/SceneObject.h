@@ -54,9 +54,9 @@ public:
     /// "/Root/Child" for messages.
     std::string Path() const;
 
-    /// Another object that answers event bindings aimed at this one which this one can no
-    /// longer answer: a scene loaded again drops its copy of a manager that lives on from the
-    /// first load, and its buttons, bound to the copy, reach the one that lives.
+    /// Another object that answers the event bindings aimed at this one once this one can no
+    /// longer answer them: an object that gives way to an equivalent one (the copy a reloaded
+    /// scene brings of an object kept across loads) stays reachable for the bindings made to it.
     void HandOverTo(SceneObject& other) { _handedOverTo = Ref<SceneObject>(&other); }
     SceneObject* handedOverTo() const { return _handedOverTo.GetLive(); }
 

@@ -2,7 +2,7 @@
 
 namespace engine {
 
-Screen& TheScreen() {
+Screen& Screen::Current() {
     static Screen screen;
     return screen;
 }

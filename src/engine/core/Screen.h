@@ -10,9 +10,9 @@ struct Screen {
     int height = 1280;
     /// Pixels per inch, for sizes that should feel the same on every device.
     float dpi = 160;
-};
 
-/// The current screen (one per process; the host writes it).
-Screen& TheScreen();
+    /// The current screen (one per process; the host writes it).
+    static Screen& Current();
+};
 
 } // namespace engine

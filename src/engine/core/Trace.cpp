@@ -7,13 +7,24 @@
 
 namespace engine::trace {
 namespace {
-std::function<void(std::string_view)>& Sink() {
-    static std::function<void(std::string_view)> sink;
+std::function<void(const Entry&)>& Sink() {
+    static std::function<void(const Entry&)> sink;
     return sink;
 }
 } // namespace
 
-void SetSink(std::function<void(std::string_view line)> sink) { Sink() = std::move(sink); }
+void SetSink(std::function<void(const Entry& entry)> sink) {
+    Sink() = std::move(sink);
+}
+
+const TraceField* Entry::Find(std::string_view key) const {
+    for (const TraceField& f : fields) {
+        if (key == f.key) {
+            return &f;
+        }
+    }
+    return nullptr;
+}
 
 bool Enabled() { return static_cast<bool>(Sink()); }
 
@@ -95,7 +106,7 @@ void Record(std::string_view event, std::initializer_list<TraceField> fields) {
         }
     }
     line += '}';
-    sink(line);
+    sink(Entry{line, event, fields});
 }
 
 } // namespace engine::trace

@@ -34,8 +34,20 @@ struct TraceField {
 
 namespace trace {
 
-/// Where lines go (the host's trace file); none by default.
-void SetSink(std::function<void(std::string_view line)> sink);
+/// One recorded event as a sink gets it: the JSON line and what it was made from, valid for
+/// the call only. Reads as its line, so a sink that wants only the text takes a string_view.
+struct Entry {
+    std::string_view line;
+    std::string_view event;
+    std::initializer_list<TraceField> fields;
+
+    /// The field with this key, or null.
+    const TraceField* Find(std::string_view key) const;
+    operator std::string_view() const { return line; }
+};
+
+/// Where entries go (the host's trace file and run summary); none by default.
+void SetSink(std::function<void(const Entry& entry)> sink);
 bool Enabled();
 /// Records one event: {"frame":F,"time":T,"event":"<event>", fields...}.
 void Record(std::string_view event, std::initializer_list<TraceField> fields = {});

@@ -186,6 +186,13 @@ private:
     World* _previousCurrent = nullptr;
 };
 
+/// The current world's system of type `T`, or null (no world, or none of that type): what each
+/// world-owned service's `CurrentOrNull()` returns.
+template <class T> T* CurrentSystemOrNull() {
+    World* world = World::CurrentOrNull();
+    return world ? world->GetSystem<T>() : nullptr;
+}
+
 /// engine::Destroy(x): the current world's Destroy.
 inline void Destroy(Object* target) { World::Current().Destroy(target); }
 inline void Destroy(Object& target) { World::Current().Destroy(&target); }

@@ -16,13 +16,13 @@ void PaintSphere::Describe(Schema<PaintSphere>& s) {
 }
 
 void PaintSphere::OnActivate() {
-    if (PaintSystem* system = PaintSystem::Of(world())) {
+    if (PaintSystem* system = PaintSystem::CurrentOrNull()) {
         system->Add(*this);
     }
 }
 
 void PaintSphere::OnDeactivate() {
-    if (PaintSystem* system = PaintSystem::Of(world())) {
+    if (PaintSystem* system = PaintSystem::CurrentOrNull()) {
         system->Remove(*this);
     }
 }

@@ -33,10 +33,6 @@ bool Reaches(Vec3 from, Vec3 to, float radius, const Bounds& b) {
 
 } // namespace
 
-PaintSystem* PaintSystem::Of(World& world) {
-    return world.GetSystem<PaintSystem>();
-}
-
 // The memo table follows both lists: a row per texture, a column per sphere. Order matters
 // (spheres paint in the order they started), so entries are never swapped out of place.
 void PaintSystem::Add(PaintSphere& sphere) {

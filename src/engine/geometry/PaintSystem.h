@@ -22,8 +22,8 @@ class PaintableTexture;
 
 class PaintSystem : public System {
 public:
-    /// The world's paint system, or null when it has none.
-    static PaintSystem* Of(World& world);
+    /// The current world's paint system, or null when it has none.
+    static PaintSystem* CurrentOrNull() { return CurrentSystemOrNull<PaintSystem>(); }
 
     void FrameLate() override { PaintAll(); }
     /// One round of painting; returns the texels changed.

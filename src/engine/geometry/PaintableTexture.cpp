@@ -275,13 +275,13 @@ void PaintableTexture::OnStart() {
 }
 
 void PaintableTexture::OnActivate() {
-    if (PaintSystem* system = PaintSystem::Of(world())) {
+    if (PaintSystem* system = PaintSystem::CurrentOrNull()) {
         system->Add(*this);
     }
 }
 
 void PaintableTexture::OnDeactivate() {
-    if (PaintSystem* system = PaintSystem::Of(world())) {
+    if (PaintSystem* system = PaintSystem::CurrentOrNull()) {
         system->Remove(*this);
     }
 }

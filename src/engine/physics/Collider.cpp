@@ -27,7 +27,7 @@ RigidBody* Collider::attachedRigidBody() const {
 }
 
 void Collider::OnActivate() {
-    _physics = PhysicsSystem::Of(world());
+    _physics = PhysicsSystem::CurrentOrNull();
     if (_physics) {
         _physics->Add(*this);
     }

@@ -5,7 +5,6 @@
 #include "engine/core/World.h"
 #include "engine/physics/BulletWorld.h"
 #include "engine/physics/PhysicsSystem.h"
-#include "engine/render/Camera.h"
 
 namespace engine {
 namespace {
@@ -44,23 +43,11 @@ uint32_t LayerMask(std::string_view layerName) {
 
 std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance, uint32_t layerMask,
                                   bool hitTriggers) {
-    World* world = World::CurrentOrNull();
-    PhysicsSystem* physics = world ? PhysicsSystem::Of(*world) : nullptr;
+    PhysicsSystem* physics = PhysicsSystem::CurrentOrNull();
     if (!physics) {
         return std::nullopt;
     }
     return physics->Raycast(ray, maxDistance, layerMask, hitTriggers);
-}
-
-std::optional<RaycastHit> RaycastFromScreen(const Camera& camera, Vec2 screenPoint,
-                                            float maxDistance, uint32_t layerMask,
-                                            bool hitTriggers) {
-    PhysicsSystem* physics = PhysicsSystem::Of(camera.world());
-    if (!physics) {
-        return std::nullopt;
-    }
-    return physics->Raycast(camera.ScreenPointToRay(screenPoint), maxDistance, layerMask,
-                            hitTriggers);
 }
 
 void SetLayerCollision(int a, int b, bool collide) {

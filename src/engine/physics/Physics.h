@@ -2,7 +2,7 @@
 // of the physics components for content. The simulation itself is the PhysicsSystem of the
 // current World (PhysicsSystem.h); the components are RigidBody, BoxCollider and SphereCollider.
 //
-// Layers come from engine/core/Layers.h (32 of them, 2 "Ignore Raycast", 9 "Slice"). Two
+// Layers come from engine/core/Layers.h (32 of them, 2 "Ignore Raycast"). Two
 // colliders meet only when the matrix lets their layers meet; ray casts take a mask of layers.
 #pragma once
 
@@ -16,7 +16,6 @@
 
 namespace engine {
 
-class Camera;
 class Collider;
 class RigidBody;
 
@@ -44,11 +43,6 @@ uint32_t LayerMask(std::string_view layerName);
 std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance = kUnlimited,
                                   uint32_t layerMask = kDefaultRaycastLayers,
                                   bool hitTriggers = false);
-/// The same along the camera's ray through a screen point (pixels from the bottom left).
-std::optional<RaycastHit> RaycastFromScreen(const Camera& camera, Vec2 screenPoint,
-                                            float maxDistance = kUnlimited,
-                                            uint32_t layerMask = kDefaultRaycastLayers,
-                                            bool hitTriggers = false);
 
 /// Whether colliders on layers a and b meet (all pairs do until told otherwise). A project
 /// setting: it holds for every World of the process.

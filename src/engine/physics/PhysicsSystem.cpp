@@ -229,10 +229,6 @@ PhysicsSystem::PhysicsSystem(World& world) : _impl(std::make_unique<Impl>(world)
 
 PhysicsSystem::~PhysicsSystem() = default;
 
-PhysicsSystem* PhysicsSystem::Of(const World& world) {
-    return world.GetSystem<PhysicsSystem>();
-}
-
 Vec3 PhysicsSystem::gravity() const {
     return _impl->gravity;
 }

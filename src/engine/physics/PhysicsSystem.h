@@ -37,8 +37,8 @@ public:
     PhysicsSystem(const PhysicsSystem&) = delete;
     PhysicsSystem& operator=(const PhysicsSystem&) = delete;
 
-    /// The system of `world`, or null when it has none.
-    static PhysicsSystem* Of(const World& world);
+    /// The current world's system, or null when it has none.
+    static PhysicsSystem* CurrentOrNull() { return CurrentSystemOrNull<PhysicsSystem>(); }
 
     /// m/s², (0, −9.81, 0) by default.
     Vec3 gravity() const;

@@ -80,7 +80,7 @@ void RigidBody::WakeUp() {
 }
 
 void RigidBody::OnActivate() {
-    _physics = PhysicsSystem::Of(world());
+    _physics = PhysicsSystem::CurrentOrNull();
     if (_physics) {
         _physics->Add(*this);
     }

@@ -50,7 +50,7 @@ Camera* Camera::Main() {
 }
 
 float Camera::aspect() const {
-    const Screen& screen = TheScreen();
+    const Screen& screen = Screen::Current();
     return screen.height > 0 ? static_cast<float>(screen.width) / static_cast<float>(screen.height) : 1.0f;
 }
 
@@ -78,7 +78,7 @@ Mat4 Camera::ProjectionMatrix() const {
 }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
-    const Screen& screen = TheScreen();
+    const Screen& screen = Screen::Current();
     const Vec3 view = Vec3(ViewMatrix() * Vec4(world, 1));
     const Vec4 clip = ProjectionMatrix() * Vec4(view, 1);
     if (std::fabs(clip.w) < 1e-12f) {
@@ -90,7 +90,7 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
 }
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 p) const {
-    const Screen& screen = TheScreen();
+    const Screen& screen = Screen::Current();
     const float f = std::tan(fieldOfView * kDegToRad * 0.5f);
     const float ndcX = p.x / static_cast<float>(std::max(screen.width, 1)) * 2.0f - 1.0f;
     const float ndcY = p.y / static_cast<float>(std::max(screen.height, 1)) * 2.0f - 1.0f;

@@ -1,6 +1,6 @@
 // A perspective camera on a scene object: it looks along the object's +z with +y up. Screen
-// points are pixels from the bottom-left corner of TheScreen(); the depth of a screen point is
-// the distance along the camera's view axis.
+// points are pixels from the bottom-left corner of Screen::Current(); the depth of a screen point
+// is the distance along the camera's view axis.
 #pragma once
 
 #include "engine/core/Engine.h"
@@ -25,6 +25,8 @@ public:
     static Camera* Main();
 
     float aspect() const;
+    /// The ray from the near plane through a screen point (pixels from the bottom left); what a
+    /// press on the 3D scene casts with Physics::Raycast.
     Ray ScreenPointToRay(Vec2 screenPixels) const;
     /// x, y in pixels; z the distance in front of the camera along its view axis.
     Vec3 WorldToScreenPoint(Vec3 world) const;

@@ -8,7 +8,7 @@
 
 namespace engine {
 
-RenderSettings& TheRenderSettings() {
+RenderSettings& RenderSettings::Current() {
     static RenderSettings settings;
     return settings;
 }
@@ -50,15 +50,18 @@ SceneSettingHandler Setting(Apply apply, bool (*valid)(const T&) = nullptr) {
 
 void RegisterRenderSceneSettings() {
     RegisterSceneSetting("skybox", Setting<AssetRef<Material>>([](AssetRef<Material> m) {
-                             TheRenderSettings().skybox = m.get();
+                             RenderSettings::Current().skybox = m.get();
                          }));
-    RegisterSceneSetting("ambientColor",
-                         Setting<Color>([](Color c) { TheRenderSettings().ambientColor = c; }));
-    RegisterSceneSetting("ambientIntensity",
-                         Setting<float>([](float v) { TheRenderSettings().ambientIntensity = v; },
-                                        [](const float& v) { return v >= 0; }));
-    RegisterSceneSetting("ambientFromSkybox",
-                         Setting<bool>([](bool v) { TheRenderSettings().ambientFromSkybox = v; }));
+    RegisterSceneSetting("ambientColor", Setting<Color>([](Color c) {
+                             RenderSettings::Current().ambientColor = c;
+                         }));
+    RegisterSceneSetting(
+        "ambientIntensity",
+        Setting<float>([](float v) { RenderSettings::Current().ambientIntensity = v; },
+                       [](const float& v) { return v >= 0; }));
+    RegisterSceneSetting("ambientFromSkybox", Setting<bool>([](bool v) {
+                             RenderSettings::Current().ambientFromSkybox = v;
+                         }));
 }
 
 } // namespace engine

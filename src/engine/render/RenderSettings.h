@@ -21,9 +21,10 @@ struct RenderSettings {
     /// Light the scene from the sky's own colours (top from above, bottom from below).
     bool ambientFromSkybox = true;
     float ambientIntensity = 0.55f;
-};
 
-RenderSettings& TheRenderSettings();
+    /// The settings of the scene being shown (one per process; scene loads write them).
+    static RenderSettings& Current();
+};
 
 /// The ambient light from above and from below that the settings give.
 void AmbientColors(const RenderSettings& settings, Color& sky, Color& ground);

@@ -89,7 +89,7 @@ void RenderSystem::AddWorldTexts(World& world, Vec3 forward) {
 
 const RenderFrame& RenderSystem::BuildFrame() {
     RenderFrame& f = _frame;
-    const Screen& screen = TheScreen();
+    const Screen& screen = Screen::Current();
     f.width = screen.width;
     f.height = screen.height;
     f.opaque.clear();
@@ -100,7 +100,7 @@ const RenderFrame& RenderSystem::BuildFrame() {
     World* world = World::CurrentOrNull();
     f.time = world ? static_cast<float>(world->time.time()) : 0.0f;
 
-    const RenderSettings& settings = TheRenderSettings();
+    const RenderSettings& settings = RenderSettings::Current();
     f.skybox = settings.skybox;
     AmbientColors(settings, f.ambientSky, f.ambientGround);
     if (const Light* light = Light::Main()) {
@@ -192,7 +192,7 @@ void RenderSystem::SceneUnloaded() {
     for (const Renderer* r : AllRenderers()) {
         inUse.insert(inUse.end(), r->sharedMaterials().begin(), r->sharedMaterials().end());
     }
-    inUse.push_back(TheRenderSettings().skybox);
+    inUse.push_back(RenderSettings::Current().skybox);
     ReleaseUnusedMaterials(std::move(inUse));
 }
 

@@ -130,7 +130,8 @@ Sequence& Sequence::InsertCallback(float atSeconds, TweenCallback callback) {
 }
 
 float Sequence::Duration() const {
-    TweenSystem::Impl* impl = TweenSystem::Current() ? &TweenSystem::Current()->impl() : nullptr;
+    TweenSystem* system = TweenSystem::CurrentOrNull();
+    TweenSystem::Impl* impl = system ? &system->impl() : nullptr;
     const TweenSystem::Impl::Record* r = impl ? impl->Find(*this) : nullptr;
     return r ? r->duration : 0.0f;
 }

@@ -20,7 +20,7 @@ struct Found {
 };
 
 Found Lookup(const Tween& t) {
-    TweenSystem* system = TweenSystem::Current();
+    TweenSystem* system = TweenSystem::CurrentOrNull();
     if (!system) {
         return {};
     }
@@ -158,7 +158,7 @@ float Tween::Elapsed() const {
 // ---- everything, or everything on a target ------------------------------------------------
 
 void KillAllTweens() {
-    TweenSystem* system = TweenSystem::Current();
+    TweenSystem* system = TweenSystem::CurrentOrNull();
     if (!system) {
         return;
     }
@@ -170,7 +170,7 @@ void KillAllTweens() {
 }
 
 void CompleteAllTweens() {
-    TweenSystem* system = TweenSystem::Current();
+    TweenSystem* system = TweenSystem::CurrentOrNull();
     if (!system) {
         return;
     }
@@ -185,7 +185,7 @@ namespace {
 
 /// Runs `act` on every top-level tween aimed at `target`; returns how many.
 template <class F> int ForEachAimingAt(const Object& target, F&& act) {
-    TweenSystem* system = TweenSystem::Current();
+    TweenSystem* system = TweenSystem::CurrentOrNull();
     if (!system) {
         return 0;
     }

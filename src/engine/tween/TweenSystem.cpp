@@ -69,13 +69,13 @@ TweenSystem::~TweenSystem() {
     }
 }
 
-TweenSystem* TweenSystem::Current() {
-    return gCurrent;
-}
-
-TweenSystem& Tweens() {
+TweenSystem& TweenSystem::Current() {
     assert(gCurrent && "no TweenSystem exists");
     return *gCurrent;
+}
+
+TweenSystem* TweenSystem::CurrentOrNull() {
+    return gCurrent;
 }
 
 void TweenSystem::PhysicsStep(float stepSeconds) {

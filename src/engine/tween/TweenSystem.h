@@ -1,5 +1,5 @@
 // The engine system that runs every tween. Add one to the World; while it exists it is the
-// one the tween factories and handles use (Tweens()):
+// one the tween factories and handles use (TweenSystem::Current()):
 //
 //     world.AddSystem(std::make_unique<TweenSystem>(world), order);
 //
@@ -27,8 +27,10 @@ public:
     TweenSystem(const TweenSystem&) = delete;
     TweenSystem& operator=(const TweenSystem&) = delete;
 
-    /// The system of the world made last that still exists, or null.
-    static TweenSystem* Current();
+    /// The system of the world made last that still exists; there must be one.
+    static TweenSystem& Current();
+    /// The same, or null when no tween system exists.
+    static TweenSystem* CurrentOrNull();
 
     void PhysicsStep(float stepSeconds) override;
     void FrameUpdate() override;
@@ -45,8 +47,5 @@ private:
     std::unique_ptr<Impl> _impl;
     TweenSystem* _previous = nullptr;
 };
-
-/// The current tween system; there must be one.
-TweenSystem& Tweens();
 
 } // namespace engine

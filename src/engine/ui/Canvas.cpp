@@ -14,7 +14,7 @@ std::vector<Ref<Canvas>>& ActiveCanvases() {
 }
 
 Vec2 ScreenSize() {
-    const Screen& screen = TheScreen();
+    const Screen& screen = Screen::Current();
     return Vec2(static_cast<float>(std::max(screen.width, 1)),
                 static_cast<float>(std::max(screen.height, 1)));
 }

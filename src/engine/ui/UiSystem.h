@@ -41,6 +41,9 @@ public:
     explicit UiSystem(World& world);
     ~UiSystem() override;
 
+    /// The current world's UI system, or null when it has none.
+    static UiSystem* CurrentOrNull() { return CurrentSystemOrNull<UiSystem>(); }
+
     /// The object of the 3D scene under a screen point (null for none).
     using WorldPicker = std::function<SceneObject*(Vec2 screenPoint)>;
     void SetWorldPicker(WorldPicker picker) { _picker = std::move(picker); }

@@ -28,11 +28,6 @@ constexpr engine::Vec3 kPressedScale{1.35f, 0.75f, 0.6f};
 /// The layer's fins keep half their length as it flattens; the pressed substance loses them.
 constexpr float kFinFloor = 0.5f;
 
-bool VibrationOn() {
-    const BriskTemplate::DataManager* data = BriskTemplate::DataManager::instance.GetLive();
-    return data && data->vibration;
-}
-
 engine::Material* OwnMaterial(const engine::Ref<engine::MeshRenderer>& renderer) {
     engine::MeshRenderer* r = renderer.GetLive();
     return r ? r->material() : nullptr;
@@ -214,7 +209,7 @@ void FlagPart::StartFalling(engine::Color color) {
         .SetEase(engine::Ease::InQuad)
         .OnComplete([this] {
             // The landing: a bump, a spring to full size and the landed form.
-            if (VibrationOn()) {
+            if (BriskTemplate::DataManager::VibrationOn()) {
                 platform::Haptics::Current().Medium();
             }
             engine::TweenScale(transform(), targetScale, kLandSeconds)
@@ -291,7 +286,7 @@ void FlagPart::Crush(float crushDuration) {
     }
     engine::TweenFloat(0, 100, crushDuration,
                        [this](float v) {
-                           if (VibrationOn()) {
+                           if (BriskTemplate::DataManager::VibrationOn()) {
                                platform::Haptics::Current().Light();
                            }
                            if (engine::SkinnedMeshRenderer* m = smr.GetLive()) {

@@ -58,11 +58,6 @@ constexpr const char* kLaserSoundPath = "sounds/laser-loop";
 constexpr const char* kShatterSoundPath = "sounds/crush";
 constexpr const char* kPlaceSoundPath = "sounds/place";
 
-bool VibrationOn() {
-    const BriskTemplate::DataManager* data = BriskTemplate::DataManager::instance.GetLive();
-    return data && data->vibration;
-}
-
 void Play(const engine::Ref<engine::AudioSource>& sound) {
     if (engine::AudioSource* s = sound.GetLive()) {
         s->Play();
@@ -98,7 +93,7 @@ void PlayerManager::OnLaserHeld(bool held) {
         if (hum && !hum->isPlaying()) {
             hum->Play();
         }
-        if (VibrationOn()) {
+        if (BriskTemplate::DataManager::VibrationOn()) {
             platform::Haptics::Current().Light();
         }
     } else if (hum) {
@@ -108,7 +103,7 @@ void PlayerManager::OnLaserHeld(bool held) {
 
 void PlayerManager::OnObjectPlaced() {
     Play(_placeSound);
-    if (VibrationOn()) {
+    if (BriskTemplate::DataManager::VibrationOn()) {
         platform::Haptics::Current().Medium();
     }
 }
@@ -157,7 +152,7 @@ engine::Routine PlayerManager::Press() {
     co_await engine::Wait(kDescendSeconds);
     if (FlagPart* l = flagParts[static_cast<size_t>(i)].GetLive()) {
         l->Press();
-        if (VibrationOn()) {
+        if (BriskTemplate::DataManager::VibrationOn()) {
             platform::Haptics::Current().Medium(); // the presser meets the layer
         }
     }
@@ -258,7 +253,7 @@ void PlayerManager::OnShatterCompleted(double) {
         hum->Stop();
     }
     Play(_shatterSound);
-    if (VibrationOn()) {
+    if (BriskTemplate::DataManager::VibrationOn()) {
         platform::Haptics::Current().Medium();
     }
     engine::trace::Record("level_control", {{"call", "OnShatterCompleted"}});

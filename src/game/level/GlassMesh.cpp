@@ -6,15 +6,6 @@
 #include "game/shell/DataManager.h"
 #include "platform/device/Haptics.h"
 
-namespace {
-
-bool VibrationOn() {
-    const BriskTemplate::DataManager* data = BriskTemplate::DataManager::instance.GetLive();
-    return data && data->vibration;
-}
-
-} // namespace
-
 void GlassMesh::Describe(engine::Schema<GlassMesh>& s) {
     s.Field("scaleFactor", &GlassMesh::scaleFactor)
         .Doc("Full size of the filling: the curves' values and the start scale are multiplied by "
@@ -90,7 +81,7 @@ void GlassMesh::Fill() {
     if (engine::AudioSource* hit = _hitSound.GetLive()) {
         hit->Play();
     }
-    if (VibrationOn()) {
+    if (BriskTemplate::DataManager::VibrationOn()) {
         platform::Haptics::Current().Medium();
     }
 

@@ -416,7 +416,7 @@ void PlayerManager::Decorate() {
             }
         }
         if (sky) {
-            engine::TheRenderSettings().skybox = sky;
+            engine::RenderSettings::Current().skybox = sky;
         }
         std::vector<engine::Renderer*> renderers;
         if (kap) {
@@ -562,8 +562,7 @@ void PlayerManager::Shake() {
         rig->Shake(force, duration);
     }
     // Each jolt of the camera is a knock of the laser on the block: a light tap with it.
-    const BriskTemplate::DataManager* data = BriskTemplate::DataManager::instance.GetLive();
-    if (data && data->vibration) {
+    if (BriskTemplate::DataManager::VibrationOn()) {
         platform::Haptics::Current().Light();
     }
 }

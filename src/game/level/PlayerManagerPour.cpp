@@ -45,11 +45,6 @@ const char* SandMaterialFor(int sandIndex) {
 constexpr float kPaintersTravel = 30;
 constexpr float kPaintersSeconds = 0.5f;
 
-bool VibrationOn() {
-    const BriskTemplate::DataManager* data = BriskTemplate::DataManager::instance.GetLive();
-    return data && data->vibration;
-}
-
 bool ValidColor(const std::vector<engine::Color>& colors, int index) {
     return index >= 0 && index < static_cast<int>(colors.size());
 }
@@ -222,7 +217,7 @@ void PlayerManager::Pour(int sandIndex, int sandColorIndex) {
         return;
     }
     piece->transform().SetParent(&container->transform(), true);
-    if (VibrationOn()) {
+    if (BriskTemplate::DataManager::VibrationOn()) {
         platform::Haptics::Current().Medium();
     }
 

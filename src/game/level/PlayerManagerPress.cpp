@@ -170,7 +170,7 @@ engine::Routine PlayerManager::StartPressing() {
     glass->transform().SetLocalPosition({-5, fillingY, 10});
     block->transform().SetPosition({-5, paintedSliceableMeshStartPos.y, 10});
     // Put there, not moved there: the sand must not paint a streak across the jump.
-    if (engine::PaintSystem* paint = engine::PaintSystem::Of(world())) {
+    if (engine::PaintSystem* paint = engine::PaintSystem::CurrentOrNull()) {
         paint->Lift(glass->object());
         paint->Lift(*block);
     }

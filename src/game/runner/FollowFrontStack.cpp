@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "engine/physics/Collider.h"
 #include "engine/render/ParticleSystem.h"
@@ -20,6 +21,43 @@ using engine::Vec3;
 constexpr float kLeaderHeight = 0.53f;
 /// Height of the course surface where thrown pieces come down, units.
 constexpr float kCourseHeight = -3.64f;
+
+// The course's stations, reached by the tag of what the item touches (see ContactFor). Heights
+// are local units, times seconds, angles degrees.
+/// What collectibles and an item that must never be thrown are tagged.
+constexpr const char* kStackTag = "Stack";
+/// A station shakes the item's body this many times; the second polisher more gently.
+constexpr int kStationPulseVibrato = 10;
+constexpr int kSoftPulseVibrato = 5;
+/// Each pulse: the body's scale shakes by this much, fading out over this time.
+constexpr float kPulseSeconds = 0.5f;
+constexpr float kPulseStrength = 0.5f;
+/// In the water the body sinks to this height, and rises back to 0 on the way out.
+constexpr float kWadingBodyY = -0.9f;
+constexpr float kWaterSeconds = 0.5f;
+/// Each wash adds this to the model's "_Glossiness", which stops at the most.
+constexpr float kGlossPerWash = 0.37f;
+constexpr float kMostGloss = 0.75f;
+/// The gates ("Right", "Left") swing a quarter turn away from the item and close after it.
+constexpr float kGateSwingDegrees = 90;
+constexpr float kGateSwingSeconds = 0.2f;
+constexpr float kGateCloseSeconds = 0.55f;
+/// The upper polisher rises while an item is under it, the lower one presses down; the rest
+/// heights are where the course puts them.
+constexpr float kUpperPolisherRaisedY = 2.0f;
+constexpr float kUpperPolisherRestY = 1.26755f;
+constexpr float kLowerPolisherPressedY = 0.2f;
+constexpr float kLowerPolisherRestY = 0.7125002f;
+constexpr float kPolisherSeconds = 0.1f;
+/// How far each station throws the crust it knocks off (the pieces' jump power).
+constexpr float kCrackerKnockPower = 1;
+constexpr float kPolisherKnockPower = 2;
+constexpr float kGateKnockPower = 6;
+/// The child of a station that holds its particles; an obstacle's burst is the second child
+/// of the obstacle's parent.
+constexpr int kCrackerParticlesChild = 0;
+constexpr int kPolisherParticlesChild = 1;
+constexpr int kObstacleBurstChild = 1;
 
 /// Child `index` of `o`, or null.
 SceneObject* ChildOf(SceneObject* o, int index) {
@@ -82,7 +120,7 @@ void Pulse(SceneObject* body, float seconds, float strength, int vibrato) {
     engine::TweenShakeScale(body->transform(), seconds, strength, shake);
 }
 void BodyPulse(SceneObject& item, int vibrato) {
-    Pulse(BodyOf(item), 0.5f, 0.5f, vibrato);
+    Pulse(BodyOf(item), kPulseSeconds, kPulseStrength, vibrato);
 }
 
 engine::ParticleSystem* ParticlesOn(SceneObject* o) {
@@ -105,6 +143,40 @@ void StopLooping(SceneObject* o) {
 
 void LightTap() {
     platform::Haptics::Current().Light();
+}
+
+/// The burst of an obstacle that threw an item off the line.
+void BurstAt(const SceneObject& obstacle) {
+    if (engine::ParticleSystem* burst =
+            ParticlesOn(ChildOf(obstacle.parent(), kObstacleBurstChild))) {
+        burst->Play();
+    }
+}
+
+/// A water exit: the model's gloss rises.
+void Wash(FollowFrontStack& item) {
+    SceneObject* mesh = ChildOf(ModelOf(item.object()), 0);
+    engine::Renderer* renderer = mesh ? mesh->Get<engine::Renderer>() : nullptr;
+    if (engine::Material* material = renderer ? renderer->material() : nullptr) {
+        item.value =
+            engine::Clamp(material->GetFloat("_Glossiness") + kGlossPerWash, 0.0f, kMostGloss);
+        material->SetFloat("_Glossiness", item.value);
+    }
+}
+
+/// A gate ("Right", "Left") swings away from the item.
+void SwingGate(FollowFrontStack& item, SceneObject& gate, float degrees) {
+    engine::KillTweens(gate);
+    engine::TweenLocalRotate(gate.transform(), {0, degrees, 0}, kGateSwingSeconds);
+    BodyPulse(item.object(), kStationPulseVibrato);
+    item.ChangeAfterPolish(kGateKnockPower);
+    LightTap();
+}
+
+void CloseGate(FollowFrontStack& item, SceneObject& gate) {
+    engine::KillTweens(gate);
+    engine::TweenLocalRotate(gate.transform(), {0, 0, 0}, kGateCloseSeconds);
+    BodyPulse(item.object(), kStationPulseVibrato);
 }
 
 } // namespace
@@ -213,6 +285,115 @@ void FollowFrontStack::Follow(const SceneObject* front, const SceneObject* back,
 
 // ---- contacts ---------------------------------------------------------------------------------
 
+/// What touching a course object by its tag does to the item: on entry, and on leaving (null
+/// where leaving does nothing). Each reaction keeps its own order of steps: knocking the crust
+/// off detaches pieces at the body's scale of that moment, so a pulse before or after it differs.
+struct FollowFrontStack::Contact {
+    std::string_view tag;
+    void (*begin)(FollowFrontStack& item, SceneObject& stack, SceneObject& station);
+    void (*end)(FollowFrontStack& item, SceneObject& station);
+};
+
+const FollowFrontStack::Contact* FollowFrontStack::ContactFor(std::string_view tag) {
+    using Item = FollowFrontStack;
+    static const Contact kContacts[] = {
+        {"WaterBegin",
+         [](Item& item, SceneObject&, SceneObject&) {
+             BodyPulse(item.object(), kStationPulseVibrato);
+             if (SceneObject* body = BodyOf(item.object())) {
+                 engine::TweenLocalMoveY(body->transform(), kWadingBodyY, kWaterSeconds);
+             }
+         },
+         nullptr},
+        {"WaterOut",
+         [](Item& item, SceneObject&, SceneObject&) {
+             BodyPulse(item.object(), kStationPulseVibrato);
+             if (SceneObject* body = BodyOf(item.object())) {
+                 engine::TweenLocalMoveY(body->transform(), 0.0f, kWaterSeconds);
+             }
+             Wash(item);
+             LightTap();
+         },
+         nullptr},
+        {"Cracker",
+         [](Item& item, SceneObject&, SceneObject& station) {
+             item.ChangeAfterPolish(kCrackerKnockPower);
+             StartParticles(ChildOf(&station, kCrackerParticlesChild));
+             BodyPulse(item.object(), kStationPulseVibrato);
+             LightTap();
+         },
+         [](Item&, SceneObject& station) {
+             StopLooping(ChildOf(&station, kCrackerParticlesChild));
+         }},
+        {"Right",
+         [](Item& item, SceneObject&, SceneObject& station) {
+             SwingGate(item, station, -kGateSwingDegrees);
+         },
+         [](Item& item, SceneObject& station) { CloseGate(item, station); }},
+        {"Left",
+         [](Item& item, SceneObject&, SceneObject& station) {
+             SwingGate(item, station, kGateSwingDegrees);
+         },
+         [](Item& item, SceneObject& station) { CloseGate(item, station); }},
+        {"PolisherUp",
+         [](Item& item, SceneObject&, SceneObject& station) {
+             engine::KillTweens(station);
+             engine::TweenLocalMoveY(station.transform(), kUpperPolisherRaisedY, kPolisherSeconds);
+             StartParticles(ChildOf(&station, kPolisherParticlesChild));
+             BodyPulse(item.object(), kStationPulseVibrato);
+             item.ChangeAfterPolish(kPolisherKnockPower);
+             LightTap();
+         },
+         [](Item&, SceneObject& station) {
+             engine::KillTweens(station);
+             engine::TweenLocalMoveY(station.transform(), kUpperPolisherRestY, kPolisherSeconds);
+             StopLooping(ChildOf(&station, kPolisherParticlesChild));
+         }},
+        {"PolisherDown",
+         [](Item&, SceneObject&, SceneObject& station) {
+             engine::KillTweens(station);
+             engine::TweenLocalMoveY(station.transform(), kLowerPolisherPressedY, kPolisherSeconds);
+         },
+         [](Item&, SceneObject& station) {
+             engine::KillTweens(station);
+             engine::TweenLocalMoveY(station.transform(), kLowerPolisherRestY, kPolisherSeconds);
+         }},
+        {"Polish1",
+         [](Item& item, SceneObject&, SceneObject&) {
+             BodyPulse(item.object(), kSoftPulseVibrato);
+             item.ChangeAfterPolish(kPolisherKnockPower);
+             LightTap();
+         },
+         nullptr},
+        {kStackTag,
+         [](Item& item, SceneObject& stack, SceneObject& station) {
+             item.Collect(stack, station);
+             platform::Haptics::Current().Medium();
+         },
+         nullptr},
+        {"FinishObstacle",
+         [](Item& item, SceneObject& stack, SceneObject& station) {
+             item.FinishStep(stack, station);
+         },
+         nullptr},
+        {"Obstacle",
+         [](Item& item, SceneObject& stack, SceneObject& station) {
+             if (stack.childCount() >= 2 && !item.object().CompareTag(kStackTag)) {
+                 item.DropLast(stack);
+                 BurstAt(station);
+                 LightTap();
+             }
+         },
+         nullptr},
+    };
+    for (const Contact& contact : kContacts) {
+        if (contact.tag == tag) {
+            return &contact;
+        }
+    }
+    return nullptr;
+}
+
 void FollowFrontStack::OnTriggerBegin(engine::Collider& other) {
     SceneObject* stack = object().parent();
     // A free item (a thrown copy, or one that has just left the line) reacts to nothing; nor
@@ -221,64 +402,8 @@ void FollowFrontStack::OnTriggerBegin(engine::Collider& other) {
     if (!stack || !other.IsActiveAndEnabled()) {
         return;
     }
-    SceneObject& touched = other.object();
-    engine::Transform& t = touched.transform();
-    const std::string& tag = touched.tag;
-    if (tag == "WaterBegin") {
-        BodyPulse(object(), 10);
-        if (SceneObject* body = BodyOf(object())) {
-            engine::TweenLocalMoveY(body->transform(), -0.9f, 0.5f);
-        }
-    } else if (tag == "WaterOut") {
-        BodyPulse(object(), 10);
-        if (SceneObject* body = BodyOf(object())) {
-            engine::TweenLocalMoveY(body->transform(), 0.0f, 0.5f);
-        }
-        SceneObject* mesh = ChildOf(ModelOf(object()), 0);
-        engine::Renderer* renderer = mesh ? mesh->Get<engine::Renderer>() : nullptr;
-        if (engine::Material* material = renderer ? renderer->material() : nullptr) {
-            value = engine::Clamp(material->GetFloat("_Glossiness") + 0.37f, 0.0f, 0.75f);
-            material->SetFloat("_Glossiness", value);
-        }
-        LightTap();
-    } else if (tag == "Cracker") {
-        ChangeAfterPolish(1);
-        StartParticles(ChildOf(&touched, 0));
-        BodyPulse(object(), 10);
-        LightTap();
-    } else if (tag == "Right" || tag == "Left") {
-        engine::KillTweens(touched);
-        engine::TweenLocalRotate(t, {0, tag == "Right" ? -90.0f : 90.0f, 0}, 0.2f);
-        BodyPulse(object(), 10);
-        ChangeAfterPolish(6);
-        LightTap();
-    } else if (tag == "PolisherUp") {
-        engine::KillTweens(touched);
-        engine::TweenLocalMoveY(t, 2.0f, 0.1f);
-        StartParticles(ChildOf(&touched, 1));
-        BodyPulse(object(), 10);
-        ChangeAfterPolish(2);
-        LightTap();
-    } else if (tag == "PolisherDown") {
-        engine::KillTweens(touched);
-        engine::TweenLocalMoveY(t, 0.2f, 0.1f);
-    } else if (tag == "Polish1") {
-        BodyPulse(object(), 5);
-        ChangeAfterPolish(2);
-        LightTap();
-    } else if (tag == "Stack") {
-        Collect(*stack, touched);
-        platform::Haptics::Current().Medium();
-    } else if (tag == "FinishObstacle") {
-        FinishStep(*stack, touched);
-    } else if (tag == "Obstacle") {
-        if (stack->childCount() >= 2 && !object().CompareTag("Stack")) {
-            DropLast(*stack);
-            if (engine::ParticleSystem* burst = ParticlesOn(ChildOf(touched.parent(), 1))) {
-                burst->Play();
-            }
-            LightTap();
-        }
+    if (const Contact* contact = ContactFor(other.object().tag)) {
+        contact->begin(*this, *stack, other.object());
     }
 }
 
@@ -286,22 +411,9 @@ void FollowFrontStack::OnTriggerEnd(engine::Collider& other) {
     if (!object().parent()) {
         return;
     }
-    SceneObject& touched = other.object();
-    engine::Transform& t = touched.transform();
-    const std::string& tag = touched.tag;
-    if (tag == "PolisherUp") {
-        engine::KillTweens(touched);
-        engine::TweenLocalMoveY(t, 1.26755f, 0.1f);
-        StopLooping(ChildOf(&touched, 1));
-    } else if (tag == "PolisherDown") {
-        engine::KillTweens(touched);
-        engine::TweenLocalMoveY(t, 0.7125002f, 0.1f);
-    } else if (tag == "Right" || tag == "Left") {
-        engine::KillTweens(touched);
-        engine::TweenLocalRotate(t, {0, 0, 0}, 0.55f);
-        BodyPulse(object(), 10);
-    } else if (tag == "Cracker") {
-        StopLooping(ChildOf(&touched, 0));
+    const Contact* contact = ContactFor(other.object().tag);
+    if (contact && contact->end) {
+        contact->end(*this, other.object());
     }
 }
 
@@ -343,11 +455,9 @@ void FollowFrontStack::FinishStep(SceneObject& stack, SceneObject& obstacle) {
         PlayerControl::Stop = true;
     }
     // The last item is never eaten: one is left to finish the run with.
-    if (n >= 2 && !object().CompareTag("Stack")) {
+    if (n >= 2 && !object().CompareTag(kStackTag)) {
         DropLast(stack);
-        if (engine::ParticleSystem* burst = ParticlesOn(ChildOf(obstacle.parent(), 1))) {
-            burst->Play();
-        }
+        BurstAt(obstacle);
         LightTap();
     }
 }

@@ -11,6 +11,8 @@
 // material has "_Glossiness", and its children from 1 on are loose pieces.
 #pragma once
 
+#include <string_view>
+
 #include "engine/content/Template.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Animator.h"
@@ -60,6 +62,10 @@ public:
     void CalculateFirstPos();
 
 private:
+    struct Contact;
+    /// The reaction to touching a course object with this tag, or null for none.
+    static const Contact* ContactFor(std::string_view tag);
+
     void Follow(const engine::SceneObject* front, const engine::SceneObject* back, float factor);
     void Collect(engine::SceneObject& stack, engine::SceneObject& collected);
     void FinishStep(engine::SceneObject& stack, engine::SceneObject& obstacle);

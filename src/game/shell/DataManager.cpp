@@ -87,6 +87,11 @@ void DataManager::SetSound(bool isOn) {
     sound = isOn;
 }
 
+bool DataManager::VibrationOn() {
+    const DataManager* data = instance.GetLive();
+    return data && data->vibration;
+}
+
 void DataManager::SetVibration(bool isOn) {
     engine::Store::Current().SetInt(VIBRATION_DATA, isOn ? 1 : 0);
     engine::Store::Current().Save();

@@ -21,6 +21,11 @@ public:
 
     static engine::Ref<DataManager> instance;
 
+    /// Whether a stage may tap the phone: the player's vibration switch, off while no
+    /// DataManager runs. Every stage asks before a tap but the runner, whose taps ignore the
+    /// switch.
+    static bool VibrationOn();
+
     static void Describe(engine::Schema<DataManager>& s);
     void OnCreate() override;
 

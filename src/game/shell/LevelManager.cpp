@@ -84,7 +84,8 @@ void LevelManager::ConstructLevel() {
     world().time.SetTargetFrameRate(60);
     if (scene == 0 && !isMakingCreativeVideo) {
         if (skyboxIndex >= 0 && skyboxIndex < static_cast<int>(skyboxMaterials.size())) {
-            engine::TheRenderSettings().skybox = skyboxMaterials[static_cast<size_t>(skyboxIndex)].get();
+            engine::RenderSettings::Current().skybox =
+                skyboxMaterials[static_cast<size_t>(skyboxIndex)].get();
         } else {
             engine::LogDiagnostic("LevelManager: skyboxIndex " + std::to_string(skyboxIndex) +
                                   " is outside skyboxMaterials (" +

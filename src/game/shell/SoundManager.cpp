@@ -55,7 +55,7 @@ void SoundManager::AllSound(bool mute) {
     }
     // The levels' own sources (pouring, pressing, crushing, the knife) are not in the table;
     // off means silent for them too, and for those that start later.
-    if (engine::AudioSystem* audio = world().GetSystem<engine::AudioSystem>()) {
+    if (engine::AudioSystem* audio = engine::AudioSystem::CurrentOrNull()) {
         audio->SetMasterVolume(mute ? 0.0f : 1.0f);
     }
 }

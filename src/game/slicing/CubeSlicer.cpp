@@ -43,7 +43,7 @@ engine::BendDeformer* PlacePivot(engine::SceneObject& part, const engine::SceneO
                                  const char* pivotTemplate) {
     const engine::Ray up{rayPoint.transform().position(), engine::kUp};
     const std::optional<engine::RaycastHit> hit =
-        engine::Physics::Raycast(up, kPivotRayUnits, engine::Physics::LayerMask("Slice"));
+        engine::Physics::Raycast(up, kPivotRayUnits, 1u << CutManager::kBendingLayer);
     if (!hit) {
         return nullptr;
     }
@@ -113,8 +113,7 @@ void Step(engine::Component& owner, engine::SceneObject& part, engine::SceneObje
     }
     pointY = a;
     Katana::_Slowly = values.slowly;
-    const BriskTemplate::DataManager* data = BriskTemplate::DataManager::instance.GetLive();
-    if (data && data->vibration) {
+    if (BriskTemplate::DataManager::VibrationOn()) {
         platform::Haptics::Current().Light();
     }
     if (knifeSound) {

@@ -36,7 +36,8 @@ public:
     float _CutSlowly = 1;
 
     static constexpr const char* kSliceBendDeformerPath = "slice-bend-deformer";
-    /// The layer a freshly cut slice is put on while it bends.
+    /// The layer a freshly cut slice is put on while it bends, named "Slice" (the pivot ray
+    /// looks for it).
     static constexpr int kBendingLayer = 9;
 
     static void Describe(engine::Schema<CutManager>& s);

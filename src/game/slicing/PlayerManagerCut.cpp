@@ -82,8 +82,7 @@ void PlayerManager::RearrangeKatana() {
     if (engine::AudioSource* knifeSound = katanaAS.GetLive()) {
         knifeSound->mute = true;
     }
-    const BriskTemplate::DataManager* data = BriskTemplate::DataManager::instance.GetLive();
-    if (data && data->vibration) {
+    if (BriskTemplate::DataManager::VibrationOn()) {
         platform::Haptics::Current().Medium();
     }
     engine::SceneObject* points = cutPoints.GetLive();

@@ -65,7 +65,7 @@ void CameraManager::FitFrame() {
     if (!camera || size.x <= 0 || size.y <= 0 || size.z < 0) {
         return;
     }
-    const engine::Screen& screen = engine::TheScreen();
+    const engine::Screen& screen = engine::Screen::Current();
     _fittedScreen = {static_cast<float>(screen.width), static_cast<float>(screen.height)};
     engine::Vec3 corners[8];
     for (int i = 0; i < 8; ++i) {
@@ -110,7 +110,7 @@ void CameraManager::OnStart() {
 }
 
 void CameraManager::Update() {
-    const engine::Screen& screen = engine::TheScreen();
+    const engine::Screen& screen = engine::Screen::Current();
     const engine::Vec2 now{static_cast<float>(screen.width), static_cast<float>(screen.height)};
     if (now != _fittedScreen && frameMax != frameMin) {
         FitFrame(); // the window was turned or resized

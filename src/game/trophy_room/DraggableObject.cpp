@@ -68,9 +68,9 @@ void DraggableObject::PhysicsUpdate() {
     if (!camera) {
         return;
     }
-    const std::optional<engine::RaycastHit> hit = engine::Physics::RaycastFromScreen(
-        *camera, engine::Input::Current().pointerPosition(), engine::Physics::kUnlimited,
-        engine::Physics::kAllLayers);
+    const std::optional<engine::RaycastHit> hit = engine::Physics::Raycast(
+        camera->ScreenPointToRay(engine::Input::Current().pointerPosition()),
+        engine::Physics::kUnlimited, engine::Physics::kAllLayers);
     if (!hit) {
         return;
     }

@@ -10,9 +10,10 @@
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/ValueTweens.h"
 #include "game/shell/GameManager.h"
-#include "game/trophy_room/SceneController.h"
 
 namespace BriskTemplate {
+
+bool (*GamePanel::refusesRestart)() = nullptr;
 
 namespace {
 /// How long the display takes to count to a new amount.
@@ -123,9 +124,8 @@ void GamePanel::ShowMoney(int total) {
 
 void GamePanel::OnClickRestartButton() {
     const int scene = world().activeSceneIndex();
-    // The placed trophy has saved the next level: a reloaded room would play that level's
-    // trophy, which the player never earned.
-    if (scene == 1 && DragAndDrop::SceneController::HasPlacedTrophy()) {
+    // The trophy room refuses once its placed trophy has saved the next level.
+    if (scene == 1 && refusesRestart && refusesRestart()) {
         return;
     }
     if (scene >= 0 && scene <= 2) {

@@ -31,6 +31,10 @@ public:
     /// Counts the display to the player's whole money, `total`, which it holds from now on.
     void ShowMoney(int total);
     void OnClickRestartButton();
+    /// Whether the stage now shown refuses a restart (the trophy room does once its trophy is
+    /// placed). Set by the stage at registration, so that the panels need not know it; null
+    /// refuses nothing.
+    static bool (*refusesRestart)();
 
 private:
     /// The player's money when the panel first runs, and what the display counts to since.

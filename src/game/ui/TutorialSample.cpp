@@ -22,7 +22,7 @@ void TutorialSample::OnStart() {
                 }
             },
             this);
-    } else if (engine::UiSystem* ui = world().GetSystem<engine::UiSystem>()) {
+    } else if (engine::UiSystem* ui = engine::UiSystem::CurrentOrNull()) {
         ui->screenPressed.AddListener(
             [this](engine::PointerEvent&) {
                 if (!killed) {

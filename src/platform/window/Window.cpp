@@ -47,7 +47,7 @@ struct Window::Impl {
         int w = 0;
         int h = 0;
         SDL_GL_GetDrawableSize(window, &w, &h);
-        engine::Screen& screen = engine::TheScreen();
+        engine::Screen& screen = engine::Screen::Current();
         screen.width = std::max(w, 1);
         screen.height = std::max(h, 1);
         float ddpi = 0;
@@ -250,10 +250,10 @@ bool Window::gles() const {
 }
 
 int Window::width() const {
-    return engine::TheScreen().width;
+    return engine::Screen::Current().width;
 }
 int Window::height() const {
-    return engine::TheScreen().height;
+    return engine::Screen::Current().height;
 }
 
 std::string Window::glDescription() const {

@@ -1,5 +1,5 @@
 // The window host: an SDL2 window in portrait with an OpenGL 3.3 core context (or OpenGL ES
-// 3.0), vsync on. It keeps TheScreen() at the size of what is drawn, in pixels, and turns
+// 3.0), vsync on. It keeps Screen::Current() at the size of what is drawn, in pixels, and turns
 // SDL's mouse and touch events (y down, in window points) into pointer actions in y-up screen
 // pixels, once, here. Headless runs never link this.
 #pragma once
@@ -52,7 +52,7 @@ public:
     double PaceFrame(int targetFps);
 
     bool gles() const;
-    /// Drawable size in pixels (TheScreen() holds the same).
+    /// Drawable size in pixels (Screen::Current() holds the same).
     int width() const;
     int height() const;
     /// "OpenGL 4.5 (Core Profile) Mesa ... / llvmpipe", for logs.

@@ -92,7 +92,7 @@ protected:
 
 TEST_F(TemplateTest, ReadsFieldsReferencesAndBindings) {
     content.Write("level", R"({
-      "name": "Level", "layer": "Slice", "tag": "Sand",
+      "name": "Level", "layer": "Water", "tag": "Sand",
       "transform": {"position": [1, 2, 3], "rotation": [0, 90, 0], "scale": 2},
       "components": [{"type": "Holder", "pressCount": 4, "speed": 2.5, "label": "x",
                       "offset": [8.54, 5.3, -8.34], "knife": "butcherKnife",
@@ -108,7 +108,7 @@ TEST_F(TemplateTest, ReadsFieldsReferencesAndBindings) {
     world.Awaken(root);
     Holder* h = root.Get<Holder>();
     ASSERT_NE(h, nullptr);
-    EXPECT_EQ(root.layer, kSliceLayer);
+    EXPECT_EQ(root.layer, LayerFromName("Water"));
     EXPECT_EQ(root.tag, "Sand");
     EXPECT_TRUE(ApproxEqual(root.transform().localScale(), Vec3(2, 2, 2)));
     EXPECT_NEAR(root.transform().eulerAngles().y, 90, 1e-3);

@@ -41,7 +41,7 @@ struct Scene {
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    PaintSystem& paint() { return *PaintSystem::Of(world); }
+    PaintSystem& paint() { return *PaintSystem::CurrentOrNull(); }
     /// The texel under the floor's own point (x, 0, z).
     Rgba8 AtMesh(float x, float z) {
         Texture& t = *paintable->texture();

@@ -21,7 +21,7 @@ struct PieceContent {
 
 TEST(PhysicsContentTest, PieceFromContentHasItsBodyCollidersAndMaterial) {
     PieceContent c;
-    c.content.Write("piece", R"({ "name": "Piece", "tag": "Sand", "layer": "Slice",
+    c.content.Write("piece", R"({ "name": "Piece", "tag": "Sand", "layer": "Water",
         "transform": { "position": [0, 2, 0] },
         "components": [
           { "type": "RigidBody", "mass": 2, "drag": 15, "useGravity": true,
@@ -43,7 +43,7 @@ TEST(PhysicsContentTest, PieceFromContentHasItsBodyCollidersAndMaterial) {
     const BoxCollider& box = *piece->Get<BoxCollider>();
     ASSERT_TRUE(box.material);
     EXPECT_EQ(box.material->friction, 0.3f);
-    EXPECT_EQ(piece->layer, kSliceLayer);
+    EXPECT_EQ(piece->layer, LayerFromName("Water"));
     w.Steps(120);
     EXPECT_NEAR(piece->transform().position().y, 0.0f, 0.02f); // the box's centre sits 0.25 up
     EXPECT_TRUE(piece->Find("Sense")->Get<SphereCollider>()->isTrigger);

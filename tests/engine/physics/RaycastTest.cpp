@@ -8,13 +8,16 @@ namespace {
 using namespace engine;
 using physics_scenes::PhysicsWorld;
 
+/// One of the layers the engine names itself.
+constexpr int kWaterLayer = 4;
+
 /// Three walls across the ray's path (+z from the origin): "Near" at z 2 on "Ignore Raycast",
-/// "Middle" at z 4 a trigger, "Far" at z 6 on "Slice".
+/// "Middle" at z 4 a trigger, "Far" at z 6 on "Water".
 struct Range : PhysicsWorld {
     Range() {
         Box("Near", {0, 0, 2}, {2, 2, 0.2f}).layer = kIgnoreRaycastLayer;
         Box("Middle", {0, 0, 4}, {2, 2, 0.2f}).Get<BoxCollider>()->isTrigger = true;
-        Box("Far", {0, 0, 6}, {2, 2, 0.2f}).layer = kSliceLayer;
+        Box("Far", {0, 0, 6}, {2, 2, 0.2f}).layer = kWaterLayer;
     }
 };
 
@@ -50,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                             Physics::kUnlimited, "Middle"},
                     RayCase{"AllLayersHitLayerTwo", Physics::kAllLayers, false, Physics::kUnlimited,
                             "Near"},
-                    RayCase{"OnlyTheSliceLayer", 1u << kSliceLayer, true, 100.0f, "Far"},
+                    RayCase{"OnlyTheWaterLayer", 1u << kWaterLayer, true, 100.0f, "Far"},
                     RayCase{"DefaultLayerOnlyMissesAll", 1u << 0, false, 100.0f, nullptr},
                     RayCase{"TooShort", Physics::kDefaultRaycastLayers, false, 5.8f, nullptr}),
     [](const testing::TestParamInfo<RayCase>& info) { return std::string(info.param.name); });
@@ -58,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RaycastTest, HitGivesPointNormalAndDistance) {
     Range range;
     const std::optional<RaycastHit> hit =
-        Physics::Raycast({{0.5f, 0.25f, 0}, {0, 0, 1}}, 100.0f, Physics::LayerMask("Slice"));
+        Physics::Raycast({{0.5f, 0.25f, 0}, {0, 0, 1}}, 100.0f, Physics::LayerMask("Water"));
     ASSERT_TRUE(hit.has_value());
     EXPECT_NEAR(hit->distance, 5.9f, 1e-3f);
     EXPECT_NEAR(hit->point.x, 0.5f, 1e-4f);
@@ -86,14 +89,14 @@ TEST(RaycastTest, PartsOfOneBodyAreFilteredByTheirOwnLayer) {
     w.physics.SetGravity({0, 0, 0});
     SceneObject& block = w.Box("Block", {0, 0, 5}, {1, 1, 1});
     block.Add<RigidBody>();
-    SceneObject& slice = w.Box("SliceMark", {0, 0, 3}, {1, 1, 1}, &block);
-    slice.layer = kSliceLayer;
+    SceneObject& mark = w.Box("Mark", {0, 0, 3}, {1, 1, 1}, &block);
+    mark.layer = kWaterLayer;
     w.Steps(1);
     const Ray ray{{0, 0, 0}, {0, 0, 1}};
-    EXPECT_EQ(Physics::Raycast(ray)->collider->object().name, "SliceMark");
+    EXPECT_EQ(Physics::Raycast(ray)->collider->object().name, "Mark");
     EXPECT_EQ(Physics::Raycast(ray, 100, 1u << 0)->collider->object().name, "Block");
-    EXPECT_EQ(Physics::Raycast(ray, 100, Physics::LayerMask("Slice"))->collider->object().name,
-              "SliceMark");
+    EXPECT_EQ(Physics::Raycast(ray, 100, Physics::LayerMask("Water"))->collider->object().name,
+              "Mark");
 }
 
 TEST(RaycastTest, ScreenPointRayGoesThroughTheCamera) {
@@ -103,9 +106,9 @@ TEST(RaycastTest, ScreenPointRayGoesThroughTheCamera) {
     eye.transform().SetPosition({0, 10, -10});
     eye.transform().LookAt({0, 0, 0});
     Camera& camera = eye.Add<Camera>();
-    const Vec2 centre(static_cast<float>(TheScreen().width) / 2,
-                      static_cast<float>(TheScreen().height) / 2);
-    const std::optional<RaycastHit> hit = Physics::RaycastFromScreen(camera, centre);
+    const Vec2 centre(static_cast<float>(Screen::Current().width) / 2,
+                      static_cast<float>(Screen::Current().height) / 2);
+    const std::optional<RaycastHit> hit = Physics::Raycast(camera.ScreenPointToRay(centre));
     ASSERT_TRUE(hit.has_value());
     EXPECT_NEAR(hit->point.x, 0.0f, 1e-3f);
     EXPECT_NEAR(hit->point.y, 0.0f, 1e-3f);

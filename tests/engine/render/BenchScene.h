@@ -30,7 +30,7 @@ public:
         sky.shader = "skybox-gradient";
         sky.SetColor("_Color1", {0.98f, 0.85f, 0.76f, 1});
         sky.SetColor("_Color2", {0.8f, 0.76f, 0.95f, 1});
-        TheRenderSettings().skybox = &sky;
+        RenderSettings::Current().skybox = &sky;
 
         SceneObject& cam = world.CreateObject("Camera");
         cam.tag = "MainCamera";
@@ -79,7 +79,7 @@ public:
         block.Add<MeshRenderer>().SetSharedMaterial(&paintedMaterial);
         block.Add<BlobShadow>();
     }
-    ~RenderBenchScene() { TheRenderSettings() = {}; }
+    ~RenderBenchScene() { RenderSettings::Current() = {}; }
 
     /// One playing frame: the HUD changes, a dab of paint lands, the UI builds its quads.
     void Tick() {

@@ -21,16 +21,16 @@ struct Pose {
 class CameraRoundTripTest : public ::testing::TestWithParam<Pose> {
 protected:
     void SetUp() override {
-        saved = TheScreen();
-        TheScreen().width = GetParam().width;
-        TheScreen().height = GetParam().height;
+        saved = Screen::Current();
+        Screen::Current().width = GetParam().width;
+        Screen::Current().height = GetParam().height;
         SceneObject& o = world.CreateObject("Camera");
         o.transform().SetPosition(GetParam().position);
         o.transform().SetEulerAngles(GetParam().euler);
         camera = &o.Add<Camera>();
         camera->fieldOfView = GetParam().fov;
     }
-    void TearDown() override { TheScreen() = saved; }
+    void TearDown() override { Screen::Current() = saved; }
     Screen saved;
     World world;
     Camera* camera = nullptr;
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CameraTest, LooksAlongPlusZWithPlusXToTheRightAndYUp) {
     World world;
     Camera& camera = world.CreateObject("Camera").Add<Camera>();
-    const Screen& s = TheScreen();
+    const Screen& s = Screen::Current();
     const Vec3 centre = camera.WorldToScreenPoint({0, 0, 10});
     EXPECT_NEAR(centre.x, s.width * 0.5f, 1e-3f);
     EXPECT_NEAR(centre.y, s.height * 0.5f, 1e-3f);

@@ -65,12 +65,12 @@ protected:
         ASSERT_TRUE(renderer) << renderer.error();
         _renderer = std::move(*renderer);
         _system.SetBackend(_renderer.get());
-        TheRenderSettings() = {};
+        RenderSettings::Current() = {};
         camera = &world.CreateObject("Camera").Add<Camera>();
         camera->fieldOfView = 60;
     }
     void TearDown() override {
-        TheRenderSettings() = {};
+        RenderSettings::Current() = {};
         _system.SetBackend(nullptr);
     }
 
@@ -113,7 +113,7 @@ TEST_P(GlRenderTest, KnownSceneHasItsColoursAtChosenPixels) {
     Material& sky = NewMaterial("skybox-gradient", {});
     sky.SetColor("_Color1", {1, 0, 0, 1});
     sky.SetColor("_Color2", {0, 0, 1, 1});
-    TheRenderSettings().skybox = &sky;
+    RenderSettings::Current().skybox = &sky;
     Box({0, 0, 10}, {2, 2, 2}, NewMaterial("unlit", {0, 1, 0, 1}));
     Box({0.5f, 0, 6}, {1, 1, 0.1f}, NewMaterial("unlit", {1, 1, 1, 0.5f}, true));
     Box({-2.5f, 0, 10}, {1.5f, 1.5f, 1.5f}, NewMaterial("lit", {1, 1, 1, 1}));
@@ -132,7 +132,7 @@ TEST_P(GlRenderTest, KnownSceneHasItsColoursAtChosenPixels) {
     _system.SetUi(&ui);
 
     const Picture p = Draw();
-    ASSERT_EQ(p.width, TheScreen().width);
+    ASSERT_EQ(p.width, Screen::Current().width);
     ASSERT_TRUE(SaveScreenshot(*_renderer, OutputFile("known-scene")));
     const int cy = p.height / 2;
     const Vec3 box = camera->WorldToScreenPoint({-0.5f, 0, 9});
@@ -267,13 +267,13 @@ TEST_P(GlRenderTest, ScreenshotIsAPngOfTheScreensSize) {
                (static_cast<unsigned char>(header[at + 2]) << 8) |
                static_cast<unsigned char>(header[at + 3]);
     };
-    EXPECT_EQ(be32(16), TheScreen().width);
-    EXPECT_EQ(be32(20), TheScreen().height);
+    EXPECT_EQ(be32(16), Screen::Current().width);
+    EXPECT_EQ(be32(20), Screen::Current().height);
 }
 
 TEST_P(GlRenderTest, InterfaceTextShowsItsPixelsInsideItsRectangle) {
     engine::testing::ContentLibrary content;
-    engine::testing::UiScene scene(TheScreen().width, TheScreen().height);
+    engine::testing::UiScene scene(Screen::Current().width, Screen::Current().height);
     SceneObject& label =
         scene.Element("Level", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 160}});
     Text& text = label.Add<Text>();
@@ -305,7 +305,7 @@ TEST_P(GlRenderTest, InterfaceTextShowsItsPixelsInsideItsRectangle) {
 }
 
 TEST_P(GlRenderTest, BenchmarkSceneDrawsEveryObjectAndItsInterface) {
-    engine::testing::RenderBenchScene scene(TheScreen().width, TheScreen().height);
+    engine::testing::RenderBenchScene scene(Screen::Current().width, Screen::Current().height);
     scene.Tick();
     _system.SetUi(&scene.ui());
     Draw();

@@ -237,25 +237,25 @@ TEST_F(MaterialFileTest, InactiveObjectsRendererKeepsTheColourItWasGivenUntilItI
 TEST_F(MaterialFileTest, SceneSettingsSetTheSkyboxAndItsAmbient) {
     content.Write("materials/sky", R"({"kind": "material", "shader": "skybox-gradient",
         "properties": {"_Color1": [1, 0, 0, 1], "_Color2": [0, 0, 1, 1]}})");
-    TheRenderSettings() = {};
+    RenderSettings::Current() = {};
     const SceneSettingHandler* skybox = FindSceneSetting("skybox");
     ASSERT_NE(skybox, nullptr);
     ReadContext read;
     read.assets = &content.library();
     (*skybox)(Value::String("materials/sky"), read, nullptr); // validating changes nothing
-    EXPECT_EQ(TheRenderSettings().skybox, nullptr);
+    EXPECT_EQ(RenderSettings::Current().skybox, nullptr);
     (*skybox)(Value::String("materials/sky"), read, &world);
     ASSERT_TRUE(read.ok()) << read.errors.front();
-    ASSERT_NE(TheRenderSettings().skybox, nullptr);
+    ASSERT_NE(RenderSettings::Current().skybox, nullptr);
     Color sky, ground;
-    AmbientColors(TheRenderSettings(), sky, ground);
+    AmbientColors(RenderSettings::Current(), sky, ground);
     EXPECT_GT(sky.b, sky.r) << "light from above takes the top colour";
     EXPECT_GT(ground.r, ground.b) << "light from below takes the bottom colour";
 
     (*skybox)(Value::String("materials/none"), read, &world);
     EXPECT_FALSE(read.ok());
-    EXPECT_NE(TheRenderSettings().skybox, nullptr) << "a bad value leaves the sky as it was";
-    TheRenderSettings() = {};
+    EXPECT_NE(RenderSettings::Current().skybox, nullptr) << "a bad value leaves the sky as it was";
+    RenderSettings::Current() = {};
 }
 
 } // namespace

@@ -20,7 +20,7 @@ using namespace engine;
 class RenderFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        TheRenderSettings() = {};
+        RenderSettings::Current() = {};
         glass.transparent = true;
         world.CreateObject("Camera").Add<Camera>();
     }
@@ -138,7 +138,7 @@ TEST_F(RenderFrameTest, LightAndSkyComeFromTheScene) {
     Material sky;
     sky.shader = "skybox-solid";
     sky.SetColor({0.2f, 0.4f, 0.6f, 1});
-    TheRenderSettings().skybox = &sky;
+    RenderSettings::Current().skybox = &sky;
     SceneObject& l = world.CreateObject("Sun");
     l.transform().SetRotation(LookRotation({0, -1, 0.001f}));
     l.Add<Light>().intensity = 0.5f;
@@ -146,8 +146,8 @@ TEST_F(RenderFrameTest, LightAndSkyComeFromTheScene) {
     EXPECT_EQ(f.skybox, &sky);
     EXPECT_NEAR(f.lightDirection.y, -1, 1e-3f);
     EXPECT_NEAR(f.lightColor.r, 0.5f, 1e-5f);
-    EXPECT_NEAR(f.ambientSky.b, 0.6f * TheRenderSettings().ambientIntensity, 1e-5f);
-    TheRenderSettings() = {};
+    EXPECT_NEAR(f.ambientSky.b, 0.6f * RenderSettings::Current().ambientIntensity, 1e-5f);
+    RenderSettings::Current() = {};
 }
 
 TEST_F(RenderFrameTest, WithoutACameraOnlyTheInterfaceIsDrawn) {

@@ -187,8 +187,8 @@ TEST(RectLayoutTest, AnchoredPositionKeepsItsPlaceWhenTheScreenChanges) {
     UiScene scene;
     SceneObject& e = scene.Element("E", {{1, 0}, {1, 0}, {1, 0}, {-10, 10}, {100, 100}});
     scene.Frame();
-    TheScreen().width = 2160;
-    TheScreen().height = 1920;
+    Screen::Current().width = 2160;
+    Screen::Current().height = 1920;
     scene.Frame();
     EXPECT_EQ(e.Get<RectLayout>()->anchoredPosition(), Vec2(-10, 10));
     Vec2 c[4];

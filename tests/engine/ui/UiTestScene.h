@@ -21,11 +21,11 @@ inline constexpr float kFrameSeconds = 1.0f / 60.0f;
 /// Sets the screen for the lifetime of the object.
 class ScreenSize {
 public:
-    ScreenSize(int width, int height) : _saved(TheScreen()) {
-        TheScreen().width = width;
-        TheScreen().height = height;
+    ScreenSize(int width, int height) : _saved(Screen::Current()) {
+        Screen::Current().width = width;
+        Screen::Current().height = height;
     }
-    ~ScreenSize() { TheScreen() = _saved; }
+    ~ScreenSize() { Screen::Current() = _saved; }
 
 private:
     Screen _saved;

@@ -30,16 +30,16 @@ class DraggableObjectTest : public level_testing::LevelPartsFixture {
 protected:
     void SetUp() override {
         LevelPartsFixture::SetUp();
-        engine::TheScreen().width = 1080;
-        engine::TheScreen().height = 1920;
+        engine::Screen::Current().width = 1080;
+        engine::Screen::Current().height = 1920;
         world->AddSystem(std::make_unique<engine::InputSystem>(), engine::InputSystem::kOrder);
         auto& ui =
             world->AddSystem(std::make_unique<engine::UiSystem>(*world), engine::UiSystem::kOrder);
         world->AddSystem(std::make_unique<engine::PhysicsSystem>(*world), 100);
         ui.SetWorldPicker([](engine::Vec2 screenPoint) -> engine::SceneObject* {
             engine::Camera* camera = engine::Camera::Main();
-            auto hit =
-                camera ? engine::Physics::RaycastFromScreen(*camera, screenPoint) : std::nullopt;
+            auto hit = camera ? engine::Physics::Raycast(camera->ScreenPointToRay(screenPoint))
+                              : std::nullopt;
             return hit && hit->collider ? &hit->collider->object() : nullptr;
         });
 

@@ -285,7 +285,7 @@ TEST_F(PlayerManagerTest, PresentationWithoutAVesselDecorationTintsTheGlassVesse
     // The shared material is untouched: the tint is on the renderer's own copy.
     EXPECT_NE(library->Get<engine::Material>("materials/runner-foam")->GetColor("_Color"), cup);
     if (library->Has(PlayerManager::kCustomSkyboxPath)) {
-        engine::Material* sky = engine::TheRenderSettings().skybox;
+        engine::Material* sky = engine::RenderSettings::Current().skybox;
         ASSERT_EQ(sky, library->Get<engine::Material>(PlayerManager::kCustomSkyboxPath));
         EXPECT_EQ(sky->GetColor("_Color1"), engine::Color(1, 0, 0, 1));
         EXPECT_EQ(sky->GetColor("_Color2"), engine::Color(0, 0, 1, 1));

@@ -3,8 +3,10 @@
 // painted block and the cutting set. The smash button is held and released through the level
 // manager, as the button does.
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,89 +42,25 @@ using engine::Vec3;
 
 constexpr float kFrame = 1.0f / 60; // real seconds; game time is this times the time scale
 
-/// A glass level with everything the pressing stage touches; `fields` adds or replaces
-/// controller fields (a later key wins).
-std::string GlassLevel(const std::string& fields = "") {
-    return R"({ "name": "Level",
-      "components": [{ "type": "PlayerManager",
-        "colors": ["#F2545B", "#F7C548", "#3C91E6"],
-        "requiredColors": [0, 1, 2],
-        "requiredPourAmounts": [4, 4],
-        "glassMeshes": ["/Level/Vessel/Fillings/Filling0", "/Level/Vessel/Fillings/Filling1"],
-        "glassMeshDissolveEffects": ["/Level/Vessel/Dissolve0", "/Level/Vessel/Dissolve1"],
-        "floorColliders": ["/Level/Vessel/Floor0", "/Level/Vessel/Floor1"],
-        "presserNew": "/Level/Pivot/Presser",
-        "presserRadiuses": [0.7, 0.6],
-        "pressPointsY": [10, 11],
-        "pulseEffect": "/Level/Pulse",
-        "defaultPainter": "/Level/Vessel/Painter",
-        "paintedSliceableMesh": "/Level/Vessel/Painted",
-        "insidePaintHelper": "/Level/Vessel/Inside0",
-        "insidePaintHelper2": "/Level/Vessel/Inside1",
-        "finalPaintedSliceableMesh": "/Level/Cut/FinalBlock",
-        "finalObject": "/Level/Cut/FinalObject",
-        "cutObjects": "/Level/Cut",
-        "cameraCutTarget": "/Level/Cut/CameraCutTarget",
-        "realCameraTarget": "/Level/Cut/RealCameraTarget",
-        "cutPoints": "/Level/Cut/CutPoints",
-        "lastCutPoint": "/Level/Cut/LastCutPos",
-        "katana": "/Level/Knife",
-        "katanaClampValue": 5,
-        "katanaChildAS": "/Level/Knives")" +
-           fields + R"( }],
-      "children": [
-        { "name": "Knives", "components": [{ "type": "AudioSource" }], "children": [
-          { "name": "A", "children": [{ "name": "a0" }] }, { "name": "B", "children": [{ "name": "b0" }] }] },
-        { "name": "Knife", "transform": { "position": [3, 9, 4] } },
-        { "name": "Pivot", "transform": { "position": [0, 20, 0] }, "children": [
-          { "name": "Presser", "components": [{ "type": "AudioSource" }] }] },
-        { "name": "Pulse", "components": [{ "type": "ParticleSystem", "playOnAwake": false, "looping": false }] },
-        { "name": "Vessel", "children": [
-          { "name": "Fillings", "children": [
-            { "name": "Filling0", "transform": { "position": [0, 1, 0] },
-              "components": [{ "type": "PaintableTexture", "width": 8, "height": 8 }, { "type": "GlassMesh" }, { "type": "AudioSource" }] },
-            { "name": "Filling1", "transform": { "position": [0, 2, 0] },
-              "components": [{ "type": "PaintableTexture", "width": 8, "height": 8 }, { "type": "GlassMesh", "enabled": false }] }] },
-          { "name": "Floor0", "components": [{ "type": "BoxCollider" }] },
-          { "name": "Floor1", "components": [{ "type": "BoxCollider", "enabled": false }] },
-          { "name": "Dissolve0", "active": false, "components": [{ "type": "Animator", "speed": 0,
-            "states": [{ "name": "Dissolve", "tracks": [{ "property": "position.x", "keys": [[0, 0], [20, 1]] }] }] }] },
-          { "name": "Dissolve1", "active": false, "components": [{ "type": "Animator", "speed": 0,
-            "states": [{ "name": "Dissolve", "tracks": [{ "property": "position.x", "keys": [[0, 0], [20, 1]] }] }] }] },
-          { "name": "Painter", "active": false, "components": [{ "type": "PaintSphere" }] },
-          { "name": "Inside0", "components": [
-            { "type": "MeshFilter", "mesh": { "primitive": "box" } },
-            { "type": "MeshRenderer", "materials": ["materials/runner-foam"] },
-            { "type": "PaintableTexture", "width": 8, "height": 8 }] },
-          { "name": "Inside1", "components": [
-            { "type": "MeshFilter", "mesh": { "primitive": "box" } },
-            { "type": "MeshRenderer", "materials": ["materials/runner-foam"] },
-            { "type": "PaintableTexture", "width": 8, "height": 8 }] },
-          { "name": "Painted", "transform": { "position": [1, 2, 3] }, "components": [
-            { "type": "MeshFilter", "mesh": { "primitive": "box" } },
-            { "type": "MeshRenderer", "enabled": false, "materials": ["materials/runner-foam"] },
-            { "type": "PaintableTexture", "width": 8, "height": 8 }] }] },
-        { "name": "Cut", "active": false, "children": [
-          { "name": "CameraCutTarget", "transform": { "position": [0, 5, -10] } },
-          { "name": "RealCameraTarget" },
-          { "name": "FinalBlock", "active": false, "components": [
-            { "type": "MeshFilter", "mesh": { "primitive": "box" } },
-            { "type": "MeshRenderer", "materials": ["materials/runner-foam"] }] },
-          { "name": "FinalObject", "active": false },
-          { "name": "CutPoints", "children": [
-            { "name": "c0", "transform": { "position": [0, 3, 0] } },
-            { "name": "c1", "transform": { "position": [0, 2.5, 0] } }] },
-          { "name": "LastCutPos", "transform": { "position": [1, 0, 2] } }] }
-      ] })";
-}
-
-engine::Template Parse(const std::string& json) {
-    engine::Result<engine::Value> value = engine::ParseJson(json, "levels/press-level.json");
-    EXPECT_TRUE(value.ok()) << value.error();
+/// A glass level with everything the pressing stage touches (fixtures/press-glass-level.json);
+/// `controller` adds or replaces fields of its PlayerManager.
+engine::Template GlassLevel(const std::string& controller = "{}") {
+    const std::string path =
+        std::string(SANDART_SOURCE_DIR) + "/tests/game/level/fixtures/press-glass-level.json";
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    engine::Result<engine::Value> level = engine::ParseJson(text.str(), path);
+    engine::Result<engine::Value> fields = engine::ParseJson(controller, "controller fields");
+    EXPECT_TRUE(level.ok() && fields.ok()) << (level.ok() ? fields.error() : level.error());
     engine::Template t;
     t.path = "levels/press-level";
-    if (value.ok()) {
-        t.root = std::move(value.value());
+    if (level.ok() && fields.ok()) {
+        t.root = std::move(level.value());
+        engine::Value& manager = t.root.Find("components")->items().front();
+        for (auto& [name, value] : fields.value().members()) {
+            manager.Set(name, std::move(value));
+        }
     }
     return t;
 }
@@ -130,7 +68,7 @@ engine::Template Parse(const std::string& json) {
 class PressTest : public game_testing::ShellFixture {
 protected:
     /// Scene 0 with `json` in place of the shipped level, on game level `gameLevel`.
-    PlayerManager& Load(const std::string& json = GlassLevel(), int gameLevel = 1) {
+    PlayerManager& Load(engine::Template json = GlassLevel(), int gameLevel = 1) {
         Start(0);
         if (PlayerManager* shipped = PlayerManager::instance.GetLive()) {
             engine::Destroy(&shipped->object());
@@ -148,7 +86,7 @@ protected:
         lm.sandCuttingIn = &cuttingIn;
         lm.sandCuttingOutIOS = &cuttingOutIOS;
         lm.sandCuttingInIOS = &cuttingInIOS;
-        level = Parse(json);
+        level = std::move(json);
         root = engine::Instantiate(level);
         EXPECT_NE(root, nullptr);
         Frames(1);
@@ -265,7 +203,7 @@ TEST_F(PressTest, PreparationPaintsTheMostPouredColourAndLowersThePresserOntoThe
 }
 
 TEST_F(PressTest, TheSecondLayersBasePainterSweepsAcrossAtItsHeightAndBack) {
-    PlayerManager& p = Load(GlassLevel(R"(, "defaultPainterHeight": 3.5)"));
+    PlayerManager& p = Load(GlassLevel(R"({ "defaultPainterHeight": 3.5 })"));
     p.currentSandLayer = 1;
     p.currentGlassMesh = p.glassMeshes[1];
     p.pouredAmounts = {0, 0, 1};
@@ -286,7 +224,7 @@ TEST_F(PressTest, TheSecondLayersBasePainterSweepsAcrossAtItsHeightAndBack) {
 
 // ---- pressing ----------------------------------------------------------------------------------
 
-TEST_F(PressTest, HoldingThroughoutGivesTenPressesAFifthOfASecondApartAndThenTheStageEnds) {
+TEST_F(PressTest, HoldingThroughoutGivesTenPressesThreeTenthsOfASecondApartAndThenTheStageEnds) {
     PlayerManager& p = Load();
     Prepare();
     Hold(true);
@@ -524,8 +462,8 @@ TEST_F(PressTest, OnLevelTwoTheHintsSayHowToCrushAndPourAndTheButtonHidesThem) {
 TEST_F(PressTest, WithoutDecorationsTheStageStillRunsToItsEnd) {
     // No dissolve animations, pulse effect, painter or inside paint: the player can still
     // press the layer through.
-    PlayerManager& p = Load(GlassLevel(R"(, "glassMeshDissolveEffects": [], "pulseEffect": null,
-        "defaultPainter": null, "insidePaintHelper": null, "insidePaintHelper2": null)"));
+    PlayerManager& p = Load(GlassLevel(R"({ "glassMeshDissolveEffects": [], "pulseEffect": null,
+        "defaultPainter": null, "insidePaintHelper": null, "insidePaintHelper2": null })"));
     Prepare();
     PressThrough();
     EXPECT_EQ(pressTimes.size(), 10u);
@@ -533,7 +471,7 @@ TEST_F(PressTest, WithoutDecorationsTheStageStillRunsToItsEnd) {
 }
 
 TEST_F(PressTest, WithoutAPresserThePreparationStopsQuietly) {
-    PlayerManager& p = Load(GlassLevel(R"(, "presserNew": null)"));
+    PlayerManager& p = Load(GlassLevel(R"({ "presserNew": null })"));
     p.canPickColor = true;
     p.StartRoutine(p.StartPressing());
     Frames(240);

@@ -67,11 +67,11 @@ TEST_F(CameraRigTest, ANewShakeEndsTheOldOneAndRunsItsFullLength) {
     rig->Shake(0.2f, 0.3f);
     Steps(5);
     rig->Shake(0.2f, 0.3f);
-    EXPECT_EQ(engine::Tweens().activeCount(), 1u) << "the first shake ended at once";
+    EXPECT_EQ(engine::TweenSystem::Current().activeCount(), 1u) << "the first shake ended at once";
     Steps(14); // 0.28 s
-    EXPECT_EQ(engine::Tweens().activeCount(), 1u);
+    EXPECT_EQ(engine::TweenSystem::Current().activeCount(), 1u);
     Steps(2);
-    EXPECT_EQ(engine::Tweens().activeCount(), 0u);
+    EXPECT_EQ(engine::TweenSystem::Current().activeCount(), 0u);
     EXPECT_LT(engine::AngleBetween(rigObject->transform().rotation(), engine::IdentityRotation()), 0.01f)
         << "a shake ends where it started";
 }

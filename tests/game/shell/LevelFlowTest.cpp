@@ -172,11 +172,11 @@ TEST_F(LevelFlowTest, TemplatePathsFollowTheLoopRuleAndScene) {
 
 TEST_F(LevelFlowTest, SkyboxIndexOutsideTheListLeavesTheSkyAndSaysSo) {
     Start(0);
-    engine::Material* sky = engine::TheRenderSettings().skybox;
+    engine::Material* sky = engine::RenderSettings::Current().skybox;
     LevelManager& level = *LevelManager::instance;
     level.skyboxIndex = 7;
     level.ConstructLevel();
-    EXPECT_EQ(engine::TheRenderSettings().skybox, sky);
+    EXPECT_EQ(engine::RenderSettings::Current().skybox, sky);
     EXPECT_TRUE(Traced("skyboxIndex 7 is outside skyboxMaterials"));
 }
 

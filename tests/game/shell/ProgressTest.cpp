@@ -241,6 +241,20 @@ TEST_F(ProgressTest, SwitchesSurviveARestart) {
     EXPECT_FALSE(m.data->vibration);
 }
 
+TEST_F(ProgressTest, StagesMayVibrateOnlyWhileTheSwitchIsOn) {
+    EXPECT_FALSE(DataManager::VibrationOn()) << "no saved switch to ask";
+    World world;
+    Managers m = MakeManagers(world);
+    EXPECT_TRUE(DataManager::VibrationOn());
+    m.data->SetVibration(false);
+    EXPECT_FALSE(DataManager::VibrationOn());
+    m.data->SetVibration(true);
+    world.Destroy(m.data);
+    world.Frame(0.02f);
+    m.data = nullptr;
+    EXPECT_FALSE(DataManager::VibrationOn()) << "the manager is gone";
+}
+
 TEST_F(ProgressTest, CopiesInAReloadedSceneDestroyThemselvesAndMemoryValuesCarryOver) {
     World world;
     Managers first = MakeManagers(world);

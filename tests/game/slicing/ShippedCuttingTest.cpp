@@ -60,8 +60,8 @@ protected:
     /// what is off.
     std::string OffScreen(const engine::Bounds& b, float* topY = nullptr) const {
         const engine::Vec3 lo = b.min, hi = b.max;
-        const float w = static_cast<float>(engine::TheScreen().width);
-        const float h = static_cast<float>(engine::TheScreen().height);
+        const float w = static_cast<float>(engine::Screen::Current().width);
+        const float h = static_cast<float>(engine::Screen::Current().height);
         float top = -1e30f;
         for (int i = 0; i < 8; ++i) {
             const engine::Vec3 corner(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y,

@@ -43,8 +43,8 @@ class ScreenLayoutTest : public game_testing::ShellFixture,
 protected:
     void SetUp() override {
         ShellFixture::SetUp();
-        engine::TheScreen().width = GetParam().width;
-        engine::TheScreen().height = GetParam().height;
+        engine::Screen::Current().width = GetParam().width;
+        engine::Screen::Current().height = GetParam().height;
     }
 
     void Open(int scene, int level) {
