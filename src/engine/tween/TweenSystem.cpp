@@ -4,8 +4,8 @@
 #include "engine/tween/TweenSystem.h"
 
 #include <algorithm>
-#include <cassert>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/tween/TweenPool.h"
 
@@ -74,7 +74,7 @@ TweenSystem* TweenSystem::Current() {
 }
 
 TweenSystem& Tweens() {
-    assert(gCurrent && "no TweenSystem exists");
+    ENGINE_ASSERT(gCurrent, "no TweenSystem exists");
     return *gCurrent;
 }
 
