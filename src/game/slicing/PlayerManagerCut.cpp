@@ -87,9 +87,7 @@ void PlayerManager::RearrangeKatana() {
         platform::Haptics::Current().Medium();
     }
     engine::SceneObject* points = cutPoints.GetLive();
-    if (!points) {
-        return;
-    }
+    ENGINE_ASSERT(points, "a level that cuts has its cut points (checked when it loads)");
     const int cuts = points->childCount();
     if (cutIndex == cuts) {
         if (CameraManager* rig = CameraManager::instance.GetLive()) {
