@@ -1,4 +1,4 @@
-#include "engine/geometry/Spline.h"
+#include "engine/geometry_components/Spline.h"
 
 #include <algorithm>
 

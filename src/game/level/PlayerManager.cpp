@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/content/Assets.h"
-#include "engine/geometry/Sliceable.h"
+#include "engine/geometry_components/Sliceable.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"

@@ -4,7 +4,7 @@
 // inside texture of the second sand layer on the block's cut faces.
 #include <cstdio>
 
-#include "engine/geometry/Sliceable.h"
+#include "engine/geometry_components/Sliceable.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/ui/RectLayout.h"
