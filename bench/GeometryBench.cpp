@@ -6,7 +6,7 @@
 
 #include "AllocationCounter.h"
 #include "GeometryScenes.h"
-#include "engine/geometry/BendDeformer.h"
+#include "engine/geometry/Bend.h"
 #include "engine/geometry/MeshChecks.h"
 #include "engine/geometry/MeshSlicer.h"
 #include "engine/geometry/Primitives.h"
@@ -140,8 +140,7 @@ void BM_Bend10kVertices(benchmark::State& state) {
     for (auto _ : state) {
         // A new factor each frame, as the knife goes deeper.
         settings.factor = 0.1f + 0.8f * static_cast<float>(frame++ % 64) / 64.0f;
-        BendDeformer::Bend(settings, Mat4(1), scene.sheet.positions, scene.sheet.normals, points,
-                           normals);
+        BendPoints(settings, Mat4(1), scene.sheet.positions, scene.sheet.normals, points, normals);
         benchmark::DoNotOptimize(points.data());
     }
     state.counters["vertices"] = static_cast<double>(scene.sheet.vertexCount());

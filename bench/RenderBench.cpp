@@ -10,10 +10,10 @@
 
 #include "AllocationCounter.h"
 #include "BenchScene.h"
-#include "engine/geometry/MeshFilter.h"
 #include "engine/geometry/Primitives.h"
 #include "engine/render/BlobShadow.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "platform/window/Window.h"

@@ -7,10 +7,11 @@
 // more calls) but stays readable through its Refs until the end of the frame.
 #pragma once
 
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+
+#include "engine/core/Assert.h"
 
 namespace engine {
 
@@ -83,7 +84,7 @@ public:
     }
     T* operator->() const {
         T* target = Get();
-        assert(target && "dereferencing a null Ref");
+        ENGINE_ASSERT(target, "dereferencing a null Ref");
         return target;
     }
     T& operator*() const { return *operator->(); }

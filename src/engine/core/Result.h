@@ -2,10 +2,11 @@
 // these; nothing throws across the frame loop).
 #pragma once
 
-#include <cassert>
 #include <optional>
 #include <string>
 #include <utility>
+
+#include "engine/core/Assert.h"
 
 namespace engine {
 
@@ -21,11 +22,11 @@ public:
     bool ok() const { return _value.has_value(); }
     explicit operator bool() const { return ok(); }
     T& value() {
-        assert(ok());
+        ENGINE_ASSERT(ok(), "value() of a failed Result: check ok() first");
         return *_value;
     }
     const T& value() const {
-        assert(ok());
+        ENGINE_ASSERT(ok(), "value() of a failed Result: check ok() first");
         return *_value;
     }
     T* operator->() { return &value(); }

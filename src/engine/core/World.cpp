@@ -43,7 +43,7 @@ void World::TearDown() {
 }
 
 World& World::Current() {
-    assert(gCurrent && "no engine World exists");
+    ENGINE_ASSERT(gCurrent, "no engine World exists");
     return *gCurrent;
 }
 

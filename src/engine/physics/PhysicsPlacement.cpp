@@ -2,9 +2,9 @@
 // its own, or a solid part of its body's shape; each sync compares the scene with what Bullet
 // was last given and changes only what differs.
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BulletWorld.h"
 
@@ -230,8 +230,10 @@ void PhysicsSystem::Impl::Unplace(ColliderProxy& p) {
         b.solids[static_cast<size_t>(i)] = b.solids.back();
         b.solids[static_cast<size_t>(i)]->childIndex = i;
         b.solids.pop_back();
-        assert(i >= static_cast<int>(b.solids.size()) ||
-               b.compound.getChildShape(i) == b.solids[static_cast<size_t>(i)]->shape.get());
+        ENGINE_ASSERT(i >= static_cast<int>(b.solids.size()) ||
+                          b.compound.getChildShape(i) ==
+                              b.solids[static_cast<size_t>(i)]->shape.get(),
+                      "the solid moved into a removed child's place is Bullet's child there");
         b.structureChanged = true;
         p.childIndex = -1;
     } else {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/geometry/MeshFilter.h"
+#include "engine/render/MeshFilter.h"
 
 namespace engine {
 namespace {

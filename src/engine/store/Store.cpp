@@ -1,8 +1,8 @@
 #include "engine/store/Store.h"
 
-#include <cassert>
 #include <string>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 
@@ -47,7 +47,7 @@ Status MemoryStoreBackend::Commit(std::span<const StoreChange> changes) {
 Store::Store() : Store(std::make_unique<MemoryStoreBackend>()) {}
 
 Store::Store(std::unique_ptr<StoreBackend> backend) : _backend(std::move(backend)) {
-    assert(_backend && "a Store needs a backend");
+    ENGINE_ASSERT(_backend, "a Store needs a backend");
     for (StoreEntry& entry : _backend->LoadAll()) {
         _values.insert_or_assign(std::move(entry.key), entry.value);
     }
@@ -60,7 +60,8 @@ Store::~Store() {
 }
 
 Store& Store::Current() {
-    assert(gCurrent && "no Store is current: the host (or the test) must call Store::SetCurrent");
+    ENGINE_ASSERT(gCurrent,
+                  "no Store is current: the host (or the test) must call Store::SetCurrent");
     return *gCurrent;
 }
 

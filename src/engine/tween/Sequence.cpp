@@ -1,10 +1,9 @@
 // Building a sequence's timeline. Running it is part of the tween update (TweenUpdate.cpp).
 #include "engine/tween/Sequence.h"
 
-#include <algorithm>
-#include <cassert>
-
+#include "engine/core/Assert.h"
 #include "engine/tween/TweenPool.h"
+#include <algorithm>
 
 namespace engine {
 
@@ -12,18 +11,14 @@ using namespace tween_detail;
 
 namespace {
 
-/// The sequence's record when steps may still be added to it, else null.
-TweenSystem::Impl* Editable(const Sequence& sequence) {
+/// The tween pool, checking that steps may still be added to the sequence.
+TweenSystem::Impl& Editable(const Sequence& sequence) {
     TweenSystem::Impl* impl = CurrentImpl();
-    if (!impl) {
-        return nullptr;
-    }
+    ENGINE_ASSERT(impl, "sequences are made while a TweenSystem exists (the host makes one)");
     Record* r = impl->Find(sequence);
-    if (!r || r->kind != Kind::Sequence || !IsFresh(*r)) {
-        assert(false && "steps go into a sequence that exists and has not started");
-        return nullptr;
-    }
-    return impl;
+    ENGINE_ASSERT(r && r->kind == Kind::Sequence && IsFresh(*r),
+                  "steps go into a sequence that exists and has not started");
+    return *impl;
 }
 
 /// Moves `stepIndex` onto the sequence's timeline at `at` seconds, keeping steps sorted by
@@ -31,10 +26,7 @@ TweenSystem::Impl* Editable(const Sequence& sequence) {
 void Place(TweenSystem::Impl& impl, uint32_t sequence, uint32_t stepIndex, float at) {
     impl.Unlist(stepIndex);
     Record& step = impl.records[stepIndex];
-    if (step.loops < 0) {
-        assert(false && "a sequence step cannot loop for ever");
-        step.loops = 1;
-    }
+    ENGINE_ASSERT(step.loops >= 0, "a sequence step cannot loop for ever");
     step.flags |= kNested;
     step.parent = sequence;
     step.startInParent = at;
@@ -74,9 +66,7 @@ void Place(TweenSystem::Impl& impl, uint32_t sequence, uint32_t stepIndex, float
 
 Sequence TweenSequence() {
     TweenSystem::Impl* impl = CurrentImpl();
-    if (!impl) {
-        return {};
-    }
+    ENGINE_ASSERT(impl, "sequences are made while a TweenSystem exists (the host makes one)");
     const uint32_t index = impl->Create(Kind::Sequence, 0);
     impl->records[index].ease = Ease::Linear;
     impl->records[index].flags |= kStepsCovered; // no steps yet
@@ -88,28 +78,20 @@ Sequence& Sequence::Append(Tween step) {
 }
 
 Sequence& Sequence::Join(Tween step) {
-    TweenSystem::Impl* impl = Editable(*this);
-    return impl ? Insert(impl->ColdOf(index()).lastStepStart, step) : *this;
+    return Insert(Editable(*this).ColdOf(index()).lastStepStart, step);
 }
 
 Sequence& Sequence::Insert(float atSeconds, Tween step) {
-    TweenSystem::Impl* impl = Editable(*this);
-    if (!impl) {
-        return *this;
-    }
-    Record* r = impl->Find(step);
-    if (!r || !IsFresh(*r) || step.index() == index()) {
-        assert(false && "a sequence step must be a tween that has not started");
-        return *this;
-    }
-    Place(*impl, index(), step.index(), std::max(atSeconds, 0.0f));
+    TweenSystem::Impl& impl = Editable(*this);
+    Record* r = impl.Find(step);
+    ENGINE_ASSERT(r && IsFresh(*r) && step.index() != index(),
+                  "a sequence step must be a tween that has not started");
+    Place(impl, index(), step.index(), std::max(atSeconds, 0.0f));
     return *this;
 }
 
 Sequence& Sequence::AppendInterval(float seconds) {
-    if (TweenSystem::Impl* impl = Editable(*this)) {
-        impl->records[index()].duration += std::max(seconds, 0.0f);
-    }
+    Editable(*this).records[index()].duration += std::max(seconds, 0.0f);
     return *this;
 }
 
@@ -118,14 +100,11 @@ Sequence& Sequence::AppendCallback(TweenCallback callback) {
 }
 
 Sequence& Sequence::InsertCallback(float atSeconds, TweenCallback callback) {
-    TweenSystem::Impl* impl = Editable(*this);
-    if (!impl) {
-        return *this;
-    }
-    const uint32_t step = impl->Create(Kind::Callback, 0);
-    impl->records[step].flags |= kHasComplete;
-    impl->ExtrasOf(step).onComplete = std::move(callback);
-    Place(*impl, index(), step, std::max(atSeconds, 0.0f));
+    TweenSystem::Impl& impl = Editable(*this);
+    const uint32_t step = impl.Create(Kind::Callback, 0);
+    impl.records[step].flags |= kHasComplete;
+    impl.ExtrasOf(step).onComplete = std::move(callback);
+    Place(impl, index(), step, std::max(atSeconds, 0.0f));
     return *this;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Assert.h"
 #include "engine/core/SceneObject.h"
 #include "engine/tween/TweenPool.h"
 
@@ -14,13 +15,11 @@ namespace {
 
 constexpr uint8_t kXyz = kAxisX | kAxisY | kAxisZ;
 
-/// A record aimed at the transform's object, or null when there is no tween system.
+/// A new record aimed at the transform's object.
 Record* Make(TweenSystem::Impl*& impl, uint32_t& index, Kind kind, Transform& t, Slot slot,
              uint8_t axes, uint64_t property, float seconds) {
     impl = CurrentImpl();
-    if (!impl) {
-        return nullptr;
-    }
+    ENGINE_ASSERT(impl, "tweens are made while a TweenSystem exists (the host makes one)");
     index = impl->Create(kind, seconds);
     Record& r = impl->records[index];
     r.slot = slot;
@@ -36,9 +35,6 @@ Tween Vector(Transform& t, Slot slot, uint8_t axes, uint64_t property, Vec3 to, 
     TweenSystem::Impl* impl;
     uint32_t index;
     Record* r = Make(impl, index, Kind::Vector, t, slot, axes, property, seconds);
-    if (!r) {
-        return {};
-    }
     r->to = Vec4(to, 0);
     return impl->Handle(index);
 }
@@ -49,9 +45,6 @@ Tween Rotation(Transform& t, Slot slot, Vec3 degrees, float seconds, RotateMode 
     // Turning about its own axes is the same in world and local terms; it is done locally.
     const Slot s = mode == RotateMode::LocalAxisAdd ? Slot::LocalRotation : slot;
     Record* r = Make(impl, index, Kind::Rotation, t, s, kAxisX, tween_property::kRotation, seconds);
-    if (!r) {
-        return {};
-    }
     r->to = Vec4(degrees, 0);
     r->mode = static_cast<uint8_t>(mode);
     return impl->Handle(index);
@@ -61,9 +54,6 @@ Tween Jump(Transform& t, Slot slot, Vec3 to, float power, int jumps, float secon
     TweenSystem::Impl* impl;
     uint32_t index;
     Record* r = Make(impl, index, Kind::Jump, t, slot, kXyz, tween_property::kPosition, seconds);
-    if (!r) {
-        return {};
-    }
     r->to = Vec4(to, 0);
     r->extra = Vec4(power, static_cast<float>(std::max(jumps, 1)), 0, 0);
     return impl->Handle(index);
@@ -78,9 +68,6 @@ Tween Shake(Transform& t, Slot slot, float seconds, Vec3 strength, ShakeParams p
                                                          : tween_property::kPosition;
     Record* r =
         Make(impl, index, Kind::Shake, t, slot, rotation ? kAxisX : kXyz, property, seconds);
-    if (!r) {
-        return {};
-    }
     r->extra = Vec4(strength, Clamp(params.randomness, 0.0f, 180.0f));
     // At least one swing out and back, however short or slow the shake.
     r->peaks = std::max(

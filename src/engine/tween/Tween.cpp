@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Assert.h"
 #include "engine/tween/TweenPool.h"
 
 namespace engine {
@@ -22,7 +23,7 @@ struct Found {
 Found Lookup(const Tween& t) {
     TweenSystem* system = TweenSystem::CurrentOrNull();
     if (!system) {
-        return {};
+        return {}; // handles outlive their system (fields read while a world is torn down)
     }
     TweenSystem::Impl& impl = system->impl();
     Record* r = impl.Find(t);
@@ -51,16 +52,18 @@ Tween& Tween::SetEase(Ease ease) {
 }
 
 Tween& Tween::SetDelay(float seconds) {
-    Found f = Lookup(*this);
-    if (f && IsFresh(*f.record)) {
+    if (Found f = Lookup(*this)) {
+        ENGINE_ASSERT(IsFresh(*f.record), "SetDelay goes right after the factory, before the "
+                                          "tween starts or joins a sequence");
         f.record->delay = seconds > 0 ? seconds : 0;
     }
     return *this;
 }
 
 Tween& Tween::SetLoops(int count, LoopKind kind) {
-    Found f = Lookup(*this);
-    if (f && IsFresh(*f.record)) {
+    if (Found f = Lookup(*this)) {
+        ENGINE_ASSERT(IsFresh(*f.record), "SetLoops goes right after the factory, before the "
+                                          "tween starts or joins a sequence");
         f.record->loops = count < 0 ? -1 : std::max(count, 1);
         f.record->loopKind = kind;
     }

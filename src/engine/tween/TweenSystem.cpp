@@ -4,8 +4,8 @@
 #include "engine/tween/TweenSystem.h"
 
 #include <algorithm>
-#include <cassert>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/tween/TweenPool.h"
 
@@ -70,7 +70,7 @@ TweenSystem::~TweenSystem() {
 }
 
 TweenSystem& TweenSystem::Current() {
-    assert(gCurrent && "no TweenSystem exists");
+    ENGINE_ASSERT(gCurrent, "no TweenSystem exists");
     return *gCurrent;
 }
 

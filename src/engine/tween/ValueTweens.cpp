@@ -1,8 +1,8 @@
 #include "engine/tween/ValueTweens.h"
 
-#include <cassert>
 #include <cstdint>
 
+#include "engine/core/Assert.h"
 #include "engine/core/SceneObject.h"
 #include "engine/tween/TweenPool.h"
 
@@ -27,14 +27,10 @@ ObjectId SceneObjectOf(const Object& target) {
 
 template <class T>
 Tween Make(const ValueAccess<T>& access, Vec4 to, uint8_t components, float seconds) {
-    if (!access.target || !access.get || !access.set) {
-        assert(false && "a value tween needs a target, a getter and a setter");
-        return {};
-    }
+    ENGINE_ASSERT(access.target && access.get && access.set,
+                  "a value tween needs a target, a getter and a setter");
     TweenSystem::Impl* impl = CurrentImpl();
-    if (!impl) {
-        return {};
-    }
+    ENGINE_ASSERT(impl, "tweens are made while a TweenSystem exists (the host makes one)");
     const uint32_t index = impl->Create(Kind::Value, seconds);
     Record& r = impl->records[index];
     r.components = components;
@@ -78,9 +74,7 @@ Tween TweenField(Component& owner, float& field, float to, float seconds) {
 
 Tween TweenFloat(float from, float to, float seconds, FloatSetter setter) {
     TweenSystem::Impl* impl = CurrentImpl();
-    if (!impl) {
-        return {};
-    }
+    ENGINE_ASSERT(impl, "tweens are made while a TweenSystem exists (the host makes one)");
     const uint32_t index = impl->Create(Kind::FloatCallback, seconds);
     Record& r = impl->records[index];
     r.axes = kAxisX;

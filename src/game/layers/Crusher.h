@@ -11,7 +11,7 @@
 #pragma once
 
 #include "engine/core/Engine.h"
-#include "engine/geometry/PaintSphere.h"
+#include "engine/geometry_components/PaintSphere.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 

@@ -56,9 +56,7 @@ void ShowPanel(const engine::Ref<engine::RectLayout>& panel, bool shown) {
 /// so every face a cut opens shows it too.
 void DressBlockForCutting(PlayerManager& level, engine::MeshRenderer& block) {
     const BriskTemplate::LevelManager* lm = BriskTemplate::LevelManager::instance.GetLive();
-    if (!lm) {
-        return;
-    }
+    ENGINE_ASSERT(lm, "the LevelManager of scene 0 exists while a level runs");
     engine::Material* painted = block.material();
     engine::Texture* layers = painted ? painted->mainTexture() : nullptr;
     if (engine::Material* outside = (lm->ios ? lm->sandCuttingOutIOS : lm->sandCuttingOut).get()) {

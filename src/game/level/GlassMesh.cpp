@@ -40,9 +40,7 @@ void GlassMesh::OnCreate() {
 void GlassMesh::OnStart() {
     smr = object().GetInChildren<engine::SkinnedMeshRenderer>();
     PlayerManager* pm = PlayerManager::instance.GetLive();
-    if (!pm) {
-        return;
-    }
+    ENGINE_ASSERT(pm, "a filling belongs to a level, whose PlayerManager starts before it");
     // One crushing sound for every filling: the first filling's.
     if (!pm->glassMeshes.empty()) {
         if (GlassMesh* first = pm->glassMeshes[0].GetLive()) {

@@ -8,7 +8,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/geometry/AnimationCurve.h"
-#include "engine/geometry/PaintableTexture.h"
+#include "engine/geometry_components/PaintableTexture.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 
 class GlassMesh : public engine::Component {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/content/Assets.h"
-#include "engine/geometry/Sliceable.h"
+#include "engine/geometry_components/Sliceable.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
@@ -403,9 +403,7 @@ void PlayerManager::OnStart() {
 
 void PlayerManager::Decorate() {
     const LevelManager* level = LevelManager::instance.GetLive();
-    if (!level) {
-        return;
-    }
+    ENGINE_ASSERT(level, "the LevelManager of scene 0 exists while a level runs");
     if (level->isMakingCreativeVideo) {
         engine::Material* sky = nullptr;
         if (engine::AssetLibrary* library = engine::AssetLibrary::CurrentOrNull()) {
@@ -569,9 +567,7 @@ void PlayerManager::Shake() {
 
 void PlayerManager::CheckSuccess() {
     LevelManager* level = LevelManager::instance.GetLive();
-    if (!level) {
-        return;
-    }
+    ENGINE_ASSERT(level, "the LevelManager of scene 0 exists while a level runs");
     for (size_t i = 0; i < 3; ++i) {
         const int required = i < requiredColors.size() ? requiredColors[i] : -1;
         const int chosen = i < chosenColors.size() ? chosenColors[i] : -2;

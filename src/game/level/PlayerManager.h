@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/content/Template.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Routine.h"
-#include "engine/content/Template.h"
-#include "engine/geometry/BendDeformer.h"
-#include "engine/geometry/SplineFollower.h"
+#include "engine/geometry_components/BendDeformer.h"
+#include "engine/geometry_components/SplineFollower.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Animator.h"
 #include "engine/render/Material.h"

@@ -5,8 +5,8 @@
 #include "game/level/PlayerManager.h"
 
 #include "engine/content/Assets.h"
-#include "engine/geometry/PaintSphere.h"
-#include "engine/geometry/PaintableTexture.h"
+#include "engine/geometry_components/PaintSphere.h"
+#include "engine/geometry_components/PaintableTexture.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/ui/RectLayout.h"
 #include "game/layers/Crusher.h"

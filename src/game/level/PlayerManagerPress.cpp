@@ -11,9 +11,9 @@
 #include <algorithm>
 
 #include "engine/core/Layers.h"
-#include "engine/geometry/PaintSphere.h"
-#include "engine/geometry/PaintSystem.h"
-#include "engine/geometry/PaintableTexture.h"
+#include "engine/geometry_components/PaintSphere.h"
+#include "engine/geometry_components/PaintSystem.h"
+#include "engine/geometry_components/PaintableTexture.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/ui/RectLayout.h"

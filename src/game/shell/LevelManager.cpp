@@ -93,9 +93,7 @@ void LevelManager::ConstructLevel() {
         }
     }
     const GameManager* game = GameManager::instance.GetLive();
-    if (!game) {
-        return;
-    }
+    ENGINE_ASSERT(game, "the GameManager of scene 0 exists before any level starts");
     const int n = GameManager::TemplateNumber(game->level, game->levelCount, game->levelLoopFrom);
     const bool overridden = !templateOverride.empty() && scene == templateOverrideScene;
     _templatePath = overridden ? templateOverride : TemplatePath(scene, n);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/content/Template.h"
-#include "engine/geometry/BendBinding.h"
+#include "engine/geometry_components/BendBinding.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/tween/TransformTweens.h"

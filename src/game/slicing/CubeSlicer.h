@@ -13,7 +13,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
-#include "engine/geometry/BendDeformer.h"
+#include "engine/geometry_components/BendDeformer.h"
 #include "engine/render/Renderer.h"
 #include "engine/tween/Tween.h"
 

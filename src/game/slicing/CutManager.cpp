@@ -1,8 +1,8 @@
 #include "game/slicing/CutManager.h"
 
-#include "engine/geometry/BendBinding.h"
-#include "engine/geometry/MeshFilter.h"
-#include "engine/geometry/Sliceable.h"
+#include "engine/geometry_components/BendBinding.h"
+#include "engine/geometry_components/Sliceable.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/render/Renderer.h"
 #include "game/level/PlayerManager.h"
 #include "game/shell/LevelManager.h"

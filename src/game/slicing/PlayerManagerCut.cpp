@@ -4,7 +4,7 @@
 // inside texture of the second sand layer on the block's cut faces.
 #include <cstdio>
 
-#include "engine/geometry/Sliceable.h"
+#include "engine/geometry_components/Sliceable.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/ui/RectLayout.h"
@@ -86,9 +86,7 @@ void PlayerManager::RearrangeKatana() {
         platform::Haptics::Current().Medium();
     }
     engine::SceneObject* points = cutPoints.GetLive();
-    if (!points) {
-        return;
-    }
+    ENGINE_ASSERT(points, "a level that cuts has its cut points (checked when it loads)");
     const int cuts = points->childCount();
     if (cutIndex == cuts) {
         if (CameraManager* rig = CameraManager::instance.GetLive()) {

@@ -26,9 +26,7 @@ void MainPanel::Update() {
 
 void MainPanel::ShowProgress() {
     const GameManager* game = GameManager::instance.GetLive();
-    if (!game) {
-        return;
-    }
+    ENGINE_ASSERT(game, "the GameManager of scene 0 exists before any panel shows");
     _shown = true;
     _shownLevel = game->level;
     _shownMoney = game->money;

@@ -61,9 +61,7 @@ void SettingsPanel::OnPressSettingsButton() {
 
 void SettingsPanel::OnPressSoundButton() {
     DataManager* data = DataManager::instance.GetLive();
-    if (!data) {
-        return;
-    }
+    ENGINE_ASSERT(data, "the DataManager of scene 0 exists while the settings are open");
     data->SetSound(!data->sound);
     soundImg->sprite = data->sound ? soundSprites.on : soundSprites.off;
     if (SoundManager* sounds = SoundManager::instance.GetLive()) {
@@ -73,9 +71,7 @@ void SettingsPanel::OnPressSoundButton() {
 
 void SettingsPanel::OnPressVibrationButton() {
     DataManager* data = DataManager::instance.GetLive();
-    if (!data) {
-        return;
-    }
+    ENGINE_ASSERT(data, "the DataManager of scene 0 exists while the settings are open");
     data->SetVibration(!data->vibration);
     vibrationImg->sprite = data->vibration ? vibrationSprites.on : vibrationSprites.off;
 }

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "GeometryScenes.h"
-#include "engine/geometry/BendDeformer.h"
+#include "engine/geometry/Bend.h"
 #include "engine/geometry/MeshChecks.h"
 #include "engine/geometry/MeshSlicer.h"
 
@@ -42,7 +42,7 @@ TEST(GeometryScenesTest, BendSceneHasTenThousandVerticesAcrossTheRegion) {
     std::vector<Vec3> points(10000), normals(10000);
     const BendSettings bend{
         scene.angle, 1, BendAxis::Y, scene.bottomLimit, scene.topLimit, BendLimitMode::Limited};
-    BendDeformer::Bend(bend, Mat4(1), scene.sheet.positions, scene.sheet.normals, points, normals);
+    BendPoints(bend, Mat4(1), scene.sheet.positions, scene.sheet.normals, points, normals);
     // The sheet's top, 1 unit past the region, now lies along -x.
     float lowest = 0;
     for (const Vec3& p : points) {

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
-#include "engine/geometry/MeshFilter.h"
 #include "engine/geometry/Primitives.h"
 #include "engine/render/Animator.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/render/Renderer.h"
 
 namespace {

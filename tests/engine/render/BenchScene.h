@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "HudScene.h"
-#include "engine/geometry/MeshFilter.h"
 #include "engine/geometry/Primitives.h"
 #include "engine/image/Texture.h"
 #include "engine/render/BlobShadow.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 

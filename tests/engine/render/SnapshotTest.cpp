@@ -4,8 +4,8 @@
 
 #include "engine/content/Template.h"
 #include "engine/core/Engine.h"
-#include "engine/geometry/MeshFilter.h"
 #include "engine/geometry/Primitives.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Snapshot.h"

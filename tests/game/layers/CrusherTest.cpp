@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/geometry/PaintSphere.h"
+#include "engine/geometry_components/PaintSphere.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBody.h"

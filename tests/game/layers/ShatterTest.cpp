@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/geometry/Spline.h"
-#include "engine/geometry/SplineFollower.h"
+#include "engine/geometry_components/Spline.h"
+#include "engine/geometry_components/SplineFollower.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBody.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/geometry/MeshChecks.h"
-#include "engine/geometry/MeshFilter.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/render/Renderer.h"
 #include "game/ShellFixture.h"
 #include "game/layers/FlagPart.h"

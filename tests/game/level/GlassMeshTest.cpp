@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/geometry/PaintableTexture.h"
+#include "engine/geometry_components/PaintableTexture.h"
 #include "game/level/GlassMesh.h"
 #include "game/level/LevelPartsFixture.h"
 

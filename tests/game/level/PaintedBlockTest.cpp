@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "app/Game.h"
-#include "engine/geometry/MeshFilter.h"
-#include "engine/geometry/PaintableTexture.h"
-#include "engine/geometry/Sliceable.h"
 #include "engine/geometry/TexelMap.h"
+#include "engine/geometry_components/PaintableTexture.h"
+#include "engine/geometry_components/Sliceable.h"
 #include "engine/render/Material.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/render/Renderer.h"
 #include "game/level/PlayerManager.h"
 

@@ -8,8 +8,8 @@
 
 #include "engine/content/Json.h"
 #include "engine/content/Template.h"
-#include "engine/geometry/PaintSphere.h"
-#include "engine/geometry/PaintableTexture.h"
+#include "engine/geometry_components/PaintSphere.h"
+#include "engine/geometry_components/PaintableTexture.h"
 #include "engine/input/Input.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"

@@ -10,12 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "game/ShellFixture.h"
 #include "engine/content/Json.h"
 #include "engine/content/Template.h"
 #include "engine/core/Layers.h"
-#include "engine/geometry/PaintSphere.h"
-#include "engine/geometry/PaintableTexture.h"
+#include "engine/geometry_components/PaintSphere.h"
+#include "engine/geometry_components/PaintableTexture.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Animator.h"
@@ -23,6 +22,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Text.h"
+#include "game/ShellFixture.h"
 #include "game/level/GlassMesh.h"
 #include "game/level/PlayerManager.h"
 #include "game/shell/CameraManager.h"

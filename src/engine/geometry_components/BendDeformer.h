@@ -6,7 +6,8 @@
 // mesh carries on straight, turned by the full angle (limited mode) or keeps curving
 // (unlimited mode). The bottom limit is never above the top limit.
 //
-// A BendBinding on each bent object ties its mesh to one deformer.
+// A BendBinding on each bent object ties its mesh to one deformer; the bending itself is
+// BendPoints (engine/geometry/Bend.h).
 //
 // Content: { "type": "BendDeformer", "angle": -90, "factor": 0, "axis": "y",
 //            "bottomLimit": 3, "topLimit": 10, "limitMode": "limited" }
@@ -15,24 +16,12 @@
 #include <span>
 
 #include "engine/core/Engine.h"
+#include "engine/geometry/Bend.h"
 
 namespace engine {
 
-enum class BendAxis { X, Y, Z };
-enum class BendLimitMode { Limited, Unlimited };
 std::span<const EnumEntry> EnumEntries(BendAxis);
 std::span<const EnumEntry> EnumEntries(BendLimitMode);
-
-/// Everything that shapes a bend; two equal settings bend alike.
-struct BendSettings {
-    float angle = 90; ///< degrees, at factor 1
-    float factor = 0; ///< 0..1, the share of the angle applied
-    BendAxis axis = BendAxis::Y;
-    float bottomLimit = 0; ///< along the axis, in the deformer's units
-    float topLimit = 1;
-    BendLimitMode limitMode = BendLimitMode::Limited;
-    friend bool operator==(const BendSettings&, const BendSettings&) = default;
-};
 
 class BendDeformer : public Component {
 public:
@@ -58,12 +47,6 @@ public:
     void SetLimitMode(BendLimitMode mode) { _limitMode = mode; }
 
     void OnCreate() override;
-
-    /// Bends points and normals given in mesh space; `meshToDeformer` takes them into the
-    /// deformer's space (and its inverse back). Outputs may not alias inputs.
-    static void Bend(const BendSettings& settings, const Mat4& meshToDeformer,
-                     std::span<const Vec3> points, std::span<const Vec3> normals,
-                     std::span<Vec3> outPoints, std::span<Vec3> outNormals);
 
 private:
     // Designer fields, with BendSettings' defaults.

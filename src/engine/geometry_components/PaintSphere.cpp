@@ -1,6 +1,6 @@
-#include "engine/geometry/PaintSphere.h"
+#include "engine/geometry_components/PaintSphere.h"
 
-#include "engine/geometry/PaintSystem.h"
+#include "engine/geometry_components/PaintSystem.h"
 
 namespace engine {
 

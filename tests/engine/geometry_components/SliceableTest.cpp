@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/geometry/MeshChecks.h"
-#include "engine/geometry/MeshFilter.h"
 #include "engine/geometry/Primitives.h"
-#include "engine/geometry/Sliceable.h"
+#include "engine/geometry_components/Sliceable.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/render/Renderer.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/geometry/SplineFollower.h"
+#include "engine/geometry_components/SplineFollower.h"
 
 #include <algorithm>
 

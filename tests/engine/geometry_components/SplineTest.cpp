@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/geometry/Spline.h"
-#include "engine/geometry/SplineFollower.h"
+#include "engine/geometry_components/Spline.h"
+#include "engine/geometry_components/SplineFollower.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "engine/content/Assets.h"
-#include "engine/geometry/MeshFilter.h"
-#include "engine/geometry/PaintSphere.h"
-#include "engine/geometry/PaintSystem.h"
-#include "engine/geometry/PaintableTexture.h"
 #include "engine/geometry/Primitives.h"
+#include "engine/geometry_components/PaintSphere.h"
+#include "engine/geometry_components/PaintSystem.h"
+#include "engine/geometry_components/PaintableTexture.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/render/Renderer.h"
 
 namespace {

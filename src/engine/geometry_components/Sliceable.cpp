@@ -1,10 +1,10 @@
-#include "engine/geometry/Sliceable.h"
+#include "engine/geometry_components/Sliceable.h"
 
 #include <algorithm>
 
-#include "engine/geometry/MeshFilter.h"
 #include "engine/geometry/MeshSlicer.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {

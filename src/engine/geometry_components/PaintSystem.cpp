@@ -1,12 +1,12 @@
-#include "engine/geometry/PaintSystem.h"
+#include "engine/geometry_components/PaintSystem.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/matrix_inverse.hpp>
 
-#include "engine/geometry/PaintSphere.h"
-#include "engine/geometry/PaintableTexture.h"
+#include "engine/geometry_components/PaintSphere.h"
+#include "engine/geometry_components/PaintableTexture.h"
 
 namespace engine {
 

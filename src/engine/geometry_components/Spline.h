@@ -1,7 +1,8 @@
 // A path through control points: Catmull-Rom (the curve passes through every point) or cubic
 // Bezier (points, then two handles per segment: p0 h h p1 h h p2 ...), open or closed. The
-// curve is sampled evenly along its length, so positions along it are shares of its length
-// (0 at the start, 1 at the end). Control points are in the path object's own space: the
+// curve is sampled evenly along its length (SampledCurve, engine/geometry/SplineCurve.h), so
+// positions along it are shares of its length (0 at the start, 1 at the end). Control points
+// are in the path object's own space: the
 // "points" list, or, when that is empty, the local positions of the object's children, so a
 // designer can move nodes. Nothing follows a moved node until Rebuild().
 //
@@ -13,10 +14,10 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/geometry/SplineCurve.h"
 
 namespace engine {
 
-enum class SplineMode { CatmullRom, Bezier };
 std::span<const EnumEntry> EnumEntries(SplineMode);
 
 class Spline : public Component {
@@ -45,8 +46,6 @@ public:
 
 private:
     void EnsureBuilt() const;
-    /// Sample index and fraction at distance `d` along the curve.
-    void Locate(double t, size_t& index, float& fraction) const;
 
     std::vector<Vec3> _points; // "points"
     SplineMode _mode = SplineMode::CatmullRom;
@@ -54,8 +53,7 @@ private:
     int _samplesPerSegment = 16;
 
     std::vector<Vec3> _controls;
-    mutable std::vector<Vec3> _samples;
-    mutable std::vector<float> _distances; // from the start to each sample
+    SampledCurve _curve;
     mutable bool _built = false;
 };
 

@@ -1,6 +1,6 @@
-#include "engine/geometry/BendBinding.h"
+#include "engine/geometry_components/BendBinding.h"
 
-#include "engine/geometry/MeshFilter.h"
+#include "engine/render/MeshFilter.h"
 
 #include <cmath>
 
@@ -83,8 +83,7 @@ bool BendBinding::Refresh() {
         return false;
     }
     Mesh& mesh = filter->mutableMesh();
-    BendDeformer::Bend(settings, placement, _restPositions, _restNormals, mesh.positions,
-                       mesh.normals);
+    BendPoints(settings, placement, _restPositions, _restNormals, mesh.positions, mesh.normals);
     mesh.RecalculateBounds();
     mesh.MarkChanged();
     _writtenVersion = mesh.version();

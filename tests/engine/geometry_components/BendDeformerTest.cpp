@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "engine/geometry/BendBinding.h"
-#include "engine/geometry/MeshFilter.h"
 #include "engine/geometry/Primitives.h"
+#include "engine/geometry_components/BendBinding.h"
+#include "engine/render/MeshFilter.h"
 
 namespace {
 
@@ -66,8 +66,8 @@ TEST_P(BendMathTest, MovesThePointOntoTheArc) {
     Vec3 out;
     Vec3 normalOut;
     const Vec3 normal(0, 1, 0);
-    BendDeformer::Bend(c.settings, Mat4(1), std::span(&c.point, 1), std::span(&normal, 1),
-                       std::span(&out, 1), std::span(&normalOut, 1));
+    BendPoints(c.settings, Mat4(1), std::span(&c.point, 1), std::span(&normal, 1),
+               std::span(&out, 1), std::span(&normalOut, 1));
     EXPECT_NEAR(out.x, c.expected.x, 1e-5f);
     EXPECT_NEAR(out.y, c.expected.y, 1e-5f);
     EXPECT_NEAR(out.z, c.expected.z, 1e-5f);
@@ -80,7 +80,7 @@ TEST(BendMathTest2, NormalsTurnWithTheSurface) {
     const Vec3 points[] = {{0, 3, 0}, {0, 1, 0}, {0, -1, 0}};
     const Vec3 normals[] = {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}};
     Vec3 outP[3], outN[3];
-    BendDeformer::Bend(quarter, Mat4(1), points, normals, outP, outN);
+    BendPoints(quarter, Mat4(1), points, normals, outP, outN);
     EXPECT_NEAR(glm::distance(outN[0], Vec3(-1, 0, 0)), 0, 1e-5f); // turned by the full angle
     const float a = kPiF / 4;
     EXPECT_NEAR(glm::distance(outN[1], Vec3(std::cos(a), std::sin(a), 0)), 0, 1e-5f);
@@ -92,8 +92,8 @@ TEST(BendMathTest2, WorksInTheDeformersSpace) {
     const Vec3 p(0, 7, 0);
     Vec3 out, n;
     const Vec3 up(0, 1, 0);
-    BendDeformer::Bend(quarter, glm::translate(Mat4(1), Vec3(0, -5, 0)), std::span(&p, 1),
-                       std::span(&up, 1), std::span(&out, 1), std::span(&n, 1));
+    BendPoints(quarter, glm::translate(Mat4(1), Vec3(0, -5, 0)), std::span(&p, 1),
+               std::span(&up, 1), std::span(&out, 1), std::span(&n, 1));
     EXPECT_NEAR(out.x, -r, 1e-5f);
     EXPECT_NEAR(out.y, 5 + r, 1e-5f);
 }
@@ -111,14 +111,14 @@ TEST(BendMathTest2, AnyPlacementOfTheMeshBendsLikeTheRoundTrip) {
         glm::normalize(Vec3(1, 1, 0)), {0, 0, 1}, {0, 1, 0}, glm::normalize(Vec3(1, -2, 3))};
     for (const Mat4& to : placements) {
         Vec3 outP[4], outN[4];
-        BendDeformer::Bend(quarter, to, points, normals, outP, outN);
+        BendPoints(quarter, to, points, normals, outP, outN);
         const Mat3 normalTo = glm::transpose(glm::inverse(Mat3(to)));
         for (size_t i = 0; i < 4; ++i) {
             const Vec3 pd(to * Vec4(points[i], 1));
             const Vec3 nd = glm::normalize(normalTo * normals[i]);
             Vec3 bp, bn;
-            BendDeformer::Bend(quarter, Mat4(1), std::span(&pd, 1), std::span(&nd, 1),
-                               std::span(&bp, 1), std::span(&bn, 1));
+            BendPoints(quarter, Mat4(1), std::span(&pd, 1), std::span(&nd, 1), std::span(&bp, 1),
+                       std::span(&bn, 1));
             const Vec3 expectedP(glm::inverse(to) * Vec4(bp, 1));
             const Vec3 expectedN = glm::normalize(glm::transpose(Mat3(to)) * bn);
             EXPECT_NEAR(glm::distance(outP[i], expectedP), 0, 1e-4f) << i;

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "engine/core/Engine.h"
-#include "engine/geometry/Spline.h"
+#include "engine/geometry_components/Spline.h"
 
 namespace engine {
 

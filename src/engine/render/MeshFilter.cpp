@@ -1,4 +1,4 @@
-#include "engine/geometry/MeshFilter.h"
+#include "engine/render/MeshFilter.h"
 
 #include "engine/geometry/Primitives.h"
 

@@ -1,13 +1,13 @@
-#include "engine/geometry/GeometryComponents.h"
+#include "engine/geometry_components/GeometryComponents.h"
 
-#include "engine/geometry/BendBinding.h"
-#include "engine/geometry/BendDeformer.h"
-#include "engine/geometry/MeshFilter.h"
-#include "engine/geometry/PaintSphere.h"
-#include "engine/geometry/PaintableTexture.h"
-#include "engine/geometry/Sliceable.h"
-#include "engine/geometry/Spline.h"
-#include "engine/geometry/SplineFollower.h"
+#include "engine/geometry_components/BendBinding.h"
+#include "engine/geometry_components/BendDeformer.h"
+#include "engine/geometry_components/PaintSphere.h"
+#include "engine/geometry_components/PaintableTexture.h"
+#include "engine/geometry_components/Sliceable.h"
+#include "engine/geometry_components/Spline.h"
+#include "engine/geometry_components/SplineFollower.h"
+#include "engine/render/MeshFilter.h"
 
 namespace engine {
 

@@ -2,11 +2,11 @@
 
 #include "engine/content/Json.h"
 #include "engine/content/Template.h"
-#include "engine/geometry/BendBinding.h"
-#include "engine/geometry/GeometryComponents.h"
 #include "engine/geometry/MeshChecks.h"
-#include "engine/geometry/MeshFilter.h"
-#include "engine/geometry/SplineFollower.h"
+#include "engine/geometry_components/BendBinding.h"
+#include "engine/geometry_components/GeometryComponents.h"
+#include "engine/geometry_components/SplineFollower.h"
+#include "engine/render/MeshFilter.h"
 
 namespace {
 

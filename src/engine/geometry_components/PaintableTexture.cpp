@@ -1,4 +1,4 @@
-#include "engine/geometry/PaintableTexture.h"
+#include "engine/geometry_components/PaintableTexture.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,8 +6,8 @@
 
 #include "engine/content/Assets.h"
 #include "engine/core/Trace.h"
-#include "engine/geometry/MeshFilter.h"
-#include "engine/geometry/PaintSystem.h"
+#include "engine/geometry_components/PaintSystem.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {

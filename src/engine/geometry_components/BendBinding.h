@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/geometry/BendDeformer.h"
+#include "engine/geometry_components/BendDeformer.h"
 
 namespace engine {
 
