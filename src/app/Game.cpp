@@ -46,13 +46,11 @@ std::string FindContentDir(const char* argv0) {
 Game::Game(Options options) : _options(std::move(options)) {}
 
 Game::~Game() {
-    // The world goes first: its components may save or talk to the library as they end.
+    // The world goes first: its components may save or talk to the library as they end. The
+    // store then waits for its writer, while the trace can still tell of a failed commit.
     _world.reset();
-    engine::trace::SetSink(nullptr);
-    if (engine::Store::CurrentOrNull() == _store.get()) {
-        engine::Store::SetCurrent(nullptr);
-    }
     _store.reset();
+    engine::trace::SetSink(nullptr);
     engine::AssetLibrary::SetCurrent(nullptr);
     _library.reset();
     if (_traceFile) {
@@ -79,9 +77,8 @@ bool Game::OpenTrace() {
                 _summary.scenes.emplace_back(line.substr(start, line.find('"', start) - start));
             }
         } else if (line.find("\"event\":\"level_end\"") != std::string_view::npos) {
-            _summary.outcomes.emplace_back(line.find("\"success\":true") != std::string_view::npos
-                                               ? "success"
-                                               : "fail");
+            _summary.outcomes.emplace_back(
+                line.find("\"success\":true") != std::string_view::npos ? "success" : "fail");
         } else if (line.find("\"level\":\"diagnostic\"") != std::string_view::npos) {
             ++_summary.diagnostics;
         }
@@ -114,7 +111,9 @@ int Game::OpenStore() {
         _dataLock = std::move(locked.lock);
         auto backend = platform::OpenSqliteStore(dataDir);
         if (backend) {
-            _store = std::make_unique<engine::Store>(std::move(*backend));
+            // The disk's wait for a commit (fsync) stays off the frame.
+            _store = std::make_unique<engine::Store>(std::move(*backend),
+                                                     engine::StoreWrites::OnWriterThread);
         } else {
             // The save is left as it is; what it holds still decides where this run starts.
             engine::Result<std::vector<engine::StoreEntry>> saved =
@@ -255,7 +254,8 @@ void Game::RunCall(const ScriptAction& a) {
         object = object->Find(path.substr(slash + 1));
     }
     if (!object) {
-        engine::LogDiagnostic("script line " + std::to_string(a.line) + ": no object " + a.objectPath);
+        engine::LogDiagnostic("script line " + std::to_string(a.line) + ": no object " +
+                              a.objectPath);
         return;
     }
     engine::EventBinding binding{engine::Ref<engine::Object>(object), a.method, {}};
@@ -286,6 +286,9 @@ bool Game::quitRequested() const {
 void Game::Frame(float seconds) {
     PlayScriptActions();
     _world->Frame(seconds);
+    if (_store) {
+        _store->ReportWriterFailures(); // a commit that failed on the writer, told once
+    }
     _summary.frames = static_cast<int64_t>(_world->time.frameCount());
     _summary.gameSeconds = _world->time.time();
     WatchContentFailures();
