@@ -212,18 +212,19 @@ BENCHMARK(BM_TweenStartFinishShake)->Unit(benchmark::kMicrosecond);
 
 // ---- the naive design, for comparison ----------------------------------------------------------
 
+float OutQuad(float t) {
+    return t * (2 - t);
+}
+
 struct NaiveTween {
     float elapsed = 0;
     float duration = 1;
     bool yoyo = false;
     bool loop = true;
+    bool linear = false;              // OutQuad otherwise
     std::function<void(float)> apply; // eased progress -> writes the value
     std::function<void()> onComplete;
 };
-
-float OutQuad(float t) {
-    return t * (2 - t);
-}
 
 std::unique_ptr<NaiveTween> Naive(float duration, bool yoyo, std::function<void(float)> apply) {
     auto t = std::make_unique<NaiveTween>();
@@ -233,9 +234,47 @@ std::unique_ptr<NaiveTween> Naive(float duration, bool yoyo, std::function<void(
     return t;
 }
 
+/// A naive sequence: a chain of steps, each a heap object with its own start, duration and
+/// std::function, played one after another by a tween of the whole timeline (run linearly).
+struct NaiveStep {
+    float start;
+    float duration;
+    std::function<void(float)> apply; // the step's progress -> writes its value
+};
+struct NaiveChain {
+    std::vector<std::unique_ptr<NaiveStep>> steps;
+    size_t current = 0; // the first step not finished in this loop
+    float last = 0;
+
+    /// `t`: seconds into the timeline.
+    void At(float t) {
+        if (t < last) {
+            current = 0; // the timeline restarted
+        }
+        last = t;
+        while (current < steps.size() && t >= steps[current]->start + steps[current]->duration) {
+            steps[current++]->apply(1); // finished: lands on its end
+        }
+        if (current < steps.size() && t >= steps[current]->start) {
+            const NaiveStep& step = *steps[current];
+            step.apply((t - step.start) / step.duration);
+        }
+    }
+};
+
+std::unique_ptr<NaiveStep> Step(float start, float duration, std::function<void(float)> apply) {
+    auto step = std::make_unique<NaiveStep>();
+    step->start = start;
+    step->duration = duration;
+    step->apply = std::move(apply);
+    return step;
+}
+
 /// The same mix as StartMixed, each tween a heap object whose std::function captures its
-/// target and values.
-std::vector<std::unique_ptr<NaiveTween>> StartNaiveMixed(Scene& scene, float* sink, int onlyKind) {
+/// target and values; a sequence's chain is kept in `chains`.
+std::vector<std::unique_ptr<NaiveTween>>
+StartNaiveMixed(Scene& scene, float* sink, int onlyKind,
+                std::vector<std::unique_ptr<NaiveChain>>& chains) {
     std::vector<std::unique_ptr<NaiveTween>> list;
     for (int i = 0; i < static_cast<int>(scene.objects.size()); ++i) {
         Transform* t = &scene.objects[i]->transform();
@@ -281,12 +320,22 @@ std::vector<std::unique_ptr<NaiveTween>> StartNaiveMixed(Scene& scene, float* si
         case 7:
             list.push_back(Naive(0.4f, false, [sink](float e) { *sink += 100 * e; }));
             break;
-        default:
-            list.push_back(Naive(1, false, [t](float e) {
-                t->SetLocalScale(
-                    Vec3(e < 0.3f ? 1 + e / 1.5f : (e < 0.8f ? 1.2f - (e - 0.3f) * 0.8f : 0.8f)));
+        default: {
+            // Scale to 1.2 in 0.3 s, to 0.8 in 0.5 s, then 0.2 s of nothing, looping.
+            auto chain = std::make_unique<NaiveChain>();
+            const float start = t->localScale().x;
+            chain->steps.push_back(Step(0, 0.3f, [t, start](float u) {
+                t->SetLocalScale(Vec3(start + (1.2f - start) * u));
             }));
+            chain->steps.push_back(Step(
+                0.3f, 0.5f, [t](float u) { t->SetLocalScale(Vec3(1.2f + (0.8f - 1.2f) * u)); }));
+            NaiveChain* played = chain.get();
+            chains.push_back(std::move(chain));
+            auto tween = Naive(1, false, [played](float e) { played->At(e * 1.0f); });
+            tween->linear = true;
+            list.push_back(std::move(tween));
             break;
+        }
         }
     }
     return list;
@@ -309,7 +358,7 @@ void NaiveUpdate(std::vector<std::unique_ptr<NaiveTween>>& list, float dt) {
                 done = true;
             }
         }
-        t->apply(OutQuad(u));
+        t->apply(t->linear ? u : OutQuad(u));
         if (done && t->onComplete) {
             t->onComplete();
         }
@@ -319,8 +368,9 @@ void NaiveUpdate(std::vector<std::unique_ptr<NaiveTween>>& list, float dt) {
 void BM_NaiveUpdateMixed(benchmark::State& state) {
     Scene scene(kTweens);
     float sink = 0;
+    std::vector<std::unique_ptr<NaiveChain>> chains;
     std::vector<std::unique_ptr<NaiveTween>> list =
-        StartNaiveMixed(scene, &sink, static_cast<int>(state.range(0)));
+        StartNaiveMixed(scene, &sink, static_cast<int>(state.range(0)), chains);
     for (int i = 0; i < 120; ++i) {
         NaiveUpdate(list, kFrame);
     }
@@ -338,8 +388,9 @@ void BM_NaiveUpdateMixed(benchmark::State& state) {
                                                         benchmark::Counter::kInvert);
     state.counters["allocs/frame"] = allocsPerFrame;
 }
-// The same kinds, the same way; its shake, full turn and sequence do less work than ours
-// (two sines, no random swings; Euler angles; one piecewise function).
+// The same kinds, the same way; its shake and full turn do less work than ours (two sines, no
+// random swings; Euler angles). Its sequence is a real chain of steps (NaiveChain), each a heap
+// object with a std::function, as a naive design would make one.
 BENCHMARK(BM_NaiveUpdateMixed)->Unit(benchmark::kMicrosecond)->DenseRange(-1, 8);
 
 void BM_NaiveStartFinish(benchmark::State& state) {

@@ -60,7 +60,8 @@ public:
 
 private:
     struct Ops {
-        R (*invoke)(void* storage, Args&&... args);
+        // Arguments by value: a float goes in a register rather than through memory.
+        R (*invoke)(void* storage, Args... args);
         void (*move)(void* from, void* to); // move-constructs into `to` and destroys `from`
         void (*destroy)(void* storage);
     };
@@ -72,7 +73,7 @@ private:
 
     template <class F> struct InlineOps {
         static F& Get(void* s) { return *std::launder(static_cast<F*>(s)); }
-        static R Invoke(void* s, Args&&... args) { return Get(s)(std::forward<Args>(args)...); }
+        static R Invoke(void* s, Args... args) { return Get(s)(std::forward<Args>(args)...); }
         static void Move(void* from, void* to) {
             ::new (to) F(std::move(Get(from)));
             Get(from).~F();
@@ -83,7 +84,7 @@ private:
 
     template <class F> struct HeapOps {
         static F*& Get(void* s) { return *std::launder(static_cast<F**>(s)); }
-        static R Invoke(void* s, Args&&... args) { return (*Get(s))(std::forward<Args>(args)...); }
+        static R Invoke(void* s, Args... args) { return (*Get(s))(std::forward<Args>(args)...); }
         static void Move(void* from, void* to) { ::new (to) F*(Get(from)); }
         static void Destroy(void* s) { delete Get(s); }
         static constexpr Ops table{&Invoke, &Move, &Destroy};
