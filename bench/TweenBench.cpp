@@ -234,40 +234,51 @@ std::unique_ptr<NaiveTween> Naive(float duration, bool yoyo, std::function<void(
     return t;
 }
 
-/// A naive sequence: a chain of steps, each a heap object with its own start, duration and
-/// std::function, played one after another by a tween of the whole timeline (run linearly).
-struct NaiveStep {
-    float start;
-    float duration;
-    std::function<void(float)> apply; // the step's progress -> writes its value
-};
+/// A naive sequence: a chain of steps, each a naive tween of its own (a heap object with a
+/// std::function), played by a naive tween of the whole timeline (run linearly). Each update
+/// goes over the steps reached so far, as a plain sequence would: a finished one is skipped
+/// once it has landed on its end, the one under way is written.
 struct NaiveChain {
-    std::vector<std::unique_ptr<NaiveStep>> steps;
-    size_t current = 0; // the first step not finished in this loop
+    struct Step {
+        float start; // seconds into the timeline
+        std::unique_ptr<NaiveTween> tween;
+        bool done = false;
+    };
+    std::vector<Step> steps;
     float last = 0;
 
     /// `t`: seconds into the timeline.
     void At(float t) {
         if (t < last) {
-            current = 0; // the timeline restarted
+            for (Step& step : steps) {
+                step.done = false; // the timeline restarted
+            }
         }
         last = t;
-        while (current < steps.size() && t >= steps[current]->start + steps[current]->duration) {
-            steps[current++]->apply(1); // finished: lands on its end
-        }
-        if (current < steps.size() && t >= steps[current]->start) {
-            const NaiveStep& step = *steps[current];
-            step.apply((t - step.start) / step.duration);
+        for (Step& step : steps) {
+            if (t < step.start) {
+                break; // steps are in order of their start
+            }
+            if (step.done) {
+                continue;
+            }
+            NaiveTween& tween = *step.tween;
+            tween.elapsed = t - step.start;
+            float u = tween.elapsed / tween.duration;
+            if (u >= 1) {
+                u = 1;
+                step.done = true;
+            }
+            tween.apply(tween.linear ? u : OutQuad(u));
         }
     }
 };
 
-std::unique_ptr<NaiveStep> Step(float start, float duration, std::function<void(float)> apply) {
-    auto step = std::make_unique<NaiveStep>();
-    step->start = start;
-    step->duration = duration;
-    step->apply = std::move(apply);
-    return step;
+NaiveChain::Step Step(float start, float duration, std::function<void(float)> apply) {
+    auto tween = Naive(duration, false, std::move(apply));
+    tween->loop = false;
+    tween->linear = true;
+    return {start, std::move(tween)};
 }
 
 /// The same mix as StartMixed, each tween a heap object whose std::function captures its
@@ -389,8 +400,8 @@ void BM_NaiveUpdateMixed(benchmark::State& state) {
     state.counters["allocs/frame"] = allocsPerFrame;
 }
 // The same kinds, the same way; its shake and full turn do less work than ours (two sines, no
-// random swings; Euler angles). Its sequence is a real chain of steps (NaiveChain), each a heap
-// object with a std::function, as a naive design would make one.
+// random swings; Euler angles). Its sequence is a real chain of steps (NaiveChain), each a
+// naive tween of its own, as the naive design would make one.
 BENCHMARK(BM_NaiveUpdateMixed)->Unit(benchmark::kMicrosecond)->DenseRange(-1, 8);
 
 void BM_NaiveStartFinish(benchmark::State& state) {

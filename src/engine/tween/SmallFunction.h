@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -49,6 +50,19 @@ public:
     ~SmallFunction() { Reset(); }
 
     explicit operator bool() const { return _ops != nullptr; }
+
+    using Invoker = R (*)(void* storage, Args... args);
+    /// A callable plain and small enough to be copied byte for byte (trivially copyable, 8
+    /// bytes at most, such as a lambda capturing `this`): copies its bytes to `bytes` and
+    /// returns the function that calls such a copy, so that a caller may keep the two where it
+    /// reads them anyway. Null for any other callable (and nothing copied).
+    Invoker PlainInvoker(unsigned char (&bytes)[8]) const {
+        if (!_ops || !_ops->plain) {
+            return nullptr;
+        }
+        std::memcpy(bytes, _storage, sizeof bytes);
+        return _ops->invoke;
+    }
     R operator()(Args... args) { return _ops->invoke(_storage, std::forward<Args>(args)...); }
 
     void Reset() {
@@ -64,6 +78,7 @@ private:
         R (*invoke)(void* storage, Args... args);
         void (*move)(void* from, void* to); // move-constructs into `to` and destroys `from`
         void (*destroy)(void* storage);
+        bool plain; // see PlainInvoker
     };
 
     template <class F> static constexpr bool FitsInline() {
@@ -79,7 +94,9 @@ private:
             Get(from).~F();
         }
         static void Destroy(void* s) { Get(s).~F(); }
-        static constexpr Ops table{&Invoke, &Move, &Destroy};
+        static constexpr Ops table{&Invoke, &Move, &Destroy,
+                                   std::is_trivially_copyable_v<F> && sizeof(F) <= 8 &&
+                                       alignof(F) <= 8};
     };
 
     template <class F> struct HeapOps {
@@ -87,7 +104,7 @@ private:
         static R Invoke(void* s, Args... args) { return (*Get(s))(std::forward<Args>(args)...); }
         static void Move(void* from, void* to) { ::new (to) F*(Get(from)); }
         static void Destroy(void* s) { delete Get(s); }
-        static constexpr Ops table{&Invoke, &Move, &Destroy};
+        static constexpr Ops table{&Invoke, &Move, &Destroy, false};
     };
 
     void MoveFrom(SmallFunction& other) {

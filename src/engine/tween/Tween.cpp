@@ -82,10 +82,6 @@ Tween& Tween::SetUpdate(TweenUpdate update) {
 Tween& Tween::SetLink(const Object& object) {
     if (Found f = Lookup(*this)) {
         f.impl->ColdOf(f.index).link = object.Id();
-        if (f.record->kind == Kind::FloatCallback) {
-            // Kept for its update, which asks it whether it is live before running the setter.
-            f.record->number.link = &object;
-        }
         f.record->flags |= kStale; // not yet found live
         // A linked step is no longer covered by its sequences' own checks.
         for (uint32_t p = f.impl->ColdOf(f.index).parent; p != kNoRecord;

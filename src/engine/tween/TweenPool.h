@@ -140,10 +140,13 @@ struct SetterPayload { // ValueFloat
     float from;
     float to;
 };
-struct NumberPayload {  // Number
-    const Object* link; // as last checked (see kStale); null: not linked
+struct NumberPayload { // Number
     float from;
     float to;
+    // Its setter when plain and small (FloatSetter::PlainInvoker): called on these bytes, so
+    // that an update reads nothing else. Null: the setter is called where it is kept.
+    FloatSetter::Invoker call;
+    alignas(8) unsigned char capture[8];
 };
 struct SequencePayload { // Sequence (the home of these, not a copy)
     float duration;      // a copy of Cold::duration, taken when it starts
@@ -367,7 +370,7 @@ struct TweenSystem::Impl {
     // By list: registry::LifeChanges() when the list's last update checked every record's
     // objects by id (and found each number tween's link live). While it is still the count, no
     // object has gone or been marked since, and the pointers the records keep (Record::object,
-    // NumberPayload::link) are good, their objects live, unless kStale.
+    // and the links of number tweens) are good, their objects live, unless kStale.
     uint64_t checkedAt[3] = {kNeverChecked, kNeverChecked, kNeverChecked};
     static constexpr uint64_t kNeverChecked = ~uint64_t{0};
 

@@ -586,8 +586,9 @@ void TweenSystem::Impl::Compile(uint32_t index) {
                    r.to.x};
         break;
     case Op::Number:
-        h.number.from = r.from.x; // the link is kept there already
+        h.number.from = r.from.x;
         h.number.to = r.to.x;
+        h.number.call = SetterOf(index).PlainInvoker(h.number.capture);
         break;
     // These read Cold: their values do not fit.
     case Op::ShortestTurn:
@@ -902,17 +903,20 @@ template <Op kOp, Ease kEase>
             WriteNumber(impl, index, e, target, link, check);
             return;
         }
-        FloatSetter& setter = impl.SetterOf(index);
-        if (!setter) {
-            return;
-        }
         if (check != Check::Live && link && !link->IsLive()) {
             impl.Kill(index); // what CanRunCode does
             return;
         }
-        ++impl.callbackDepth;
-        setter(Mix(r.number.from, r.number.to, e));
-        --impl.callbackDepth;
+        // Called from RunList only: no slot is freed while an update runs, so the setter needs
+        // no callbackDepth of its own.
+        const float value = Mix(r.number.from, r.number.to, e);
+        if (r.number.call) {
+            r.number.call(r.number.capture, value);
+            return;
+        }
+        if (FloatSetter& setter = impl.SetterOf(index)) {
+            setter(value);
+        }
         return;
     } else {
         if (!target) {
@@ -1044,7 +1048,8 @@ static_assert(sizeof(kDispatchedOps) / sizeof(kDispatchedOps[0]) == 6 &&
         c = next;
     }
     if (notDone == 1 && impl.records[running].state == State::Running &&
-        impl.records[running].kind < Kind::Sequence) {
+        impl.records[running].kind < Kind::Sequence &&
+        (impl.records[running].flags & kHasUpdate) == 0) {
         impl.records[index].sequence.alone = running;
         impl.records[index].sequence.aloneUntil = stopsAt;
     }
@@ -1068,18 +1073,17 @@ enum class Fast : uint8_t {
 
 /// A steady record's update at `position` (`before`: where it stood), when its case is a common
 /// one. Writes nothing when it is not.
-/// `numbers`: Check::Live when the links of number tweens are known to be live.
+/// Only for a record whose pointers this update trusts (its objects exist and are live).
 [[gnu::always_inline]] inline Fast UpdateSteady(Impl& impl, uint32_t index, Record& r,
-                                                double before, double position, float progress,
-                                                Check numbers) {
+                                                double before, double position, float progress) {
     r.position = position;
     bool ranCode = false;
     switch (r.dispatch) {
 #define SANDART_TWEEN_CASE(OP, EASE)                                                               \
     case DispatchOf(Op::OP, Ease::EASE):                                                           \
         WriteCase<Op::OP, Ease::EASE>(impl, index, r, progress, r.object,                          \
-                                      Op::OP == Op::Number ? r.number.link : nullptr,              \
-                                      Op::OP == Op::Number ? numbers : Check::Fresh, ranCode);     \
+                                      nullptr, /* a number's link is live: trusted */              \
+                                      Op::OP == Op::Number ? Check::Live : Check::Fresh, ranCode); \
         return ranCode ? Fast::DoneRanCode : Fast::Done;
 #define SANDART_TWEEN_CASES(OP)                                                                    \
     SANDART_TWEEN_CASE(OP, Linear)                                                                 \
@@ -1103,10 +1107,29 @@ enum class Fast : uint8_t {
             r.position = before; // a new pass begins: the long way
             return Fast::No;
         }
-        const float tau = progress * r.sequence.duration;
+        const SequencePayload& s = r.sequence;
+        const float tau = progress * s.duration;
         if (r.flags & kBackwardLoop) {
             impl.DrivePass(index, tau, true, r.object);
             return Fast::DoneRanCode; // a backward pass may start steps anew
+        }
+        // The step running alone, written from here: it is running, no sequence itself, and
+        // nothing but a walk over the steps or a new pass changes that (ForwardPass).
+        if (s.alone != kNoRecord && tau + kTimeEpsilon < s.aloneUntil) {
+            Record& step = impl.records[s.alone];
+            float stepProgress;
+            const double stepPosition = tau - step.step.startInParent;
+            if ((step.flags & kHasUpdate) == 0 &&
+                SteadyTiming(step, step.flags, stepPosition, stepProgress)) {
+                step.position = stepPosition;
+                Object* stepTarget = (step.flags & kSharesTarget) != 0 ? r.object : nullptr;
+                if (!WriteByCase(impl, s.alone, step, stepProgress, stepTarget, nullptr,
+                                 Check::None, ranCode)) {
+                    Write(impl, s.alone, EaseValue(step.ease, stepProgress), stepTarget);
+                    ranCode = ranCode || step.op == Op::Value;
+                }
+                return ranCode ? Fast::DoneRanCode : Fast::Done;
+            }
         }
         ForwardPass(impl, index, tau, r.object, ranCode);
         return ranCode ? Fast::DoneRanCode : Fast::Done;
@@ -1148,9 +1171,8 @@ void TweenSystem::Impl::RunList(TweenUpdate update, float seconds) {
     // paused one is marked to be checked later. Objects go at the end of a frame, but code a
     // tween runs could destroy some too.
     const uint64_t changes = registry::LifeChanges();
-    bool trusted = changes == checkedAt[which];
-    uint32_t steadyWord = trusted ? kSteadyWord : kNeverSteady;
-    Check numbers = trusted ? Check::Live : Check::Fresh;
+    // The state word a record's must match for the common case: none while untrusted.
+    uint32_t steadyWord = changes == checkedAt[which] ? kSteadyWord : kNeverSteady;
     // Held here, as nothing but code that tweens run (which may start tweens) can move them.
     const UpdateEntry* entries = list.data();
     Record* all = records.data();
@@ -1166,8 +1188,7 @@ void TweenSystem::Impl::RunList(TweenUpdate update, float seconds) {
         const uint32_t word = StateWord(r);
         if ((word & kSteadyMask) == steadyWord) {
             if (SteadyTiming(r, word, position, progress)) {
-                const Fast fast =
-                    UpdateSteady(*this, index, r, before, position, progress, numbers);
+                const Fast fast = UpdateSteady(*this, index, r, before, position, progress);
                 if (fast == Fast::Done) {
                     continue;
                 }
@@ -1178,12 +1199,10 @@ void TweenSystem::Impl::RunList(TweenUpdate update, float seconds) {
                 RunChecked(index, position);
             }
         } else {
-            RunLong(index, position, trusted); // and taken-off entries, as record 0
+            RunLong(index, position, steadyWord == kSteadyWord); // and taken-off entries
         }
         if (registry::LifeChanges() != changes) [[unlikely]] {
-            trusted = false;
             steadyWord = kNeverSteady;
-            numbers = Check::Fresh;
         }
         entries = list.data();
         all = records.data();
@@ -1197,7 +1216,7 @@ void TweenSystem::Impl::RunList(TweenUpdate update, float seconds) {
 
 void TweenSystem::Impl::RunChecked(uint32_t index, double position) {
     Record& r = records[index];
-    const Resolved resolved{r.object, r.kind == Kind::FloatCallback ? r.number.link : nullptr};
+    const Resolved resolved{r.object, registry::Resolve(cold[index].link)};
     if (r.dispatch != kDispatchSequence) {
         // A running tween without OnUpdate passing into its next loop: GoTo's sums, without its
         // bookkeeping for starts and callbacks, unless this is its end.
@@ -1244,9 +1263,6 @@ void TweenSystem::Impl::RunLong(uint32_t index, double position, bool trusted) {
     }
     // Found now: good until the next free.
     r.object = target;
-    if (r.kind == Kind::FloatCallback) {
-        r.number.link = link;
-    }
     r.flags &= static_cast<uint16_t>(~kStale);
 
     float progress;
