@@ -14,13 +14,24 @@ function(sandart_module name)
     target_link_libraries(${name} PUBLIC sandart_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# sandart_test(name SOURCES... DEPS...): one GoogleTest binary, its cases registered with CTest.
+# sandart_test(name SOURCES... DEPS... [LABELS...]): one GoogleTest binary, its cases registered
+# with CTest. The browser build runs them under Node (the web preset), with the real file
+# system; its test preset leaves out the labels "forks" (starts processes) and "loopback-audio".
 function(sandart_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE sandart_options ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_definitions(${name} PRIVATE
         SANDART_SOURCE_DIR="${CMAKE_SOURCE_DIR}" SANDART_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests) # support/
+    if(EMSCRIPTEN)
+        target_link_options(${name} PRIVATE -fexceptions -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1
+            -sEXIT_RUNTIME=1)
+    endif()
+    set(labels "")
+    if(ARG_LABELS)
+        set(labels LABELS "${ARG_LABELS}")
+    endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "SANDART_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+        PROPERTIES ENVIRONMENT "SANDART_SOURCE_DIR=${CMAKE_SOURCE_DIR}" ${labels})
 endfunction()

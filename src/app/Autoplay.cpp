@@ -57,6 +57,26 @@ Vec2 ColourButton(int i) {
     return rect ? CentreOf(*rect) : ScreenMiddle();
 }
 
+int RequiredColour(const PlayerManager& level, int layer) {
+    const size_t i = static_cast<size_t>(layer);
+    return i < level.requiredColors.size() ? level.requiredColors[i] : 0;
+}
+
+/// A control of the UI manager, shown or not, by its field.
+const engine::RectLayout* UiRect(engine::Ref<engine::RectLayout> BriskTemplate::UIManager::*field) {
+    const BriskTemplate::UIManager* ui = Ui();
+    return ui ? (ui->*field).GetLive() : nullptr;
+}
+
+bool UiShown(engine::Ref<engine::RectLayout> BriskTemplate::UIManager::*field) {
+    return Shown(UiRect(field));
+}
+
+Vec2 UiCentre(engine::Ref<engine::RectLayout> BriskTemplate::UIManager::*field) {
+    const engine::RectLayout* rect = UiRect(field);
+    return rect ? CentreOf(*rect) : ScreenMiddle();
+}
+
 /// The start button of the main panel, when it is up.
 const engine::RectLayout* StartButton() {
     BriskTemplate::UIManager* ui = Ui();
@@ -83,6 +103,14 @@ const engine::RectLayout* EndPanelButton() {
 Vec2 ScreenOf(const engine::Camera& camera, Vec3 world) {
     const Vec3 p = camera.WorldToScreenPoint(world);
     return {p.x, p.y};
+}
+
+/// Where an object of the sand-art level stands on screen (the middle when it or the camera is
+/// gone).
+Vec2 OnLevelScreen(const engine::SceneObject* o) {
+    const BriskTemplate::CameraManager* rig = BriskTemplate::CameraManager::instance.GetLive();
+    const engine::Camera* camera = rig ? rig->cam.GetLive() : nullptr;
+    return camera && o ? ScreenOf(*camera, o->transform().position()) : ScreenMiddle();
 }
 
 } // namespace
@@ -135,16 +163,54 @@ engine::Routine Autoplay::Drag(Vec2 from, Vec2 to, int frames) {
     co_await engine::NextFrame();
 }
 
+engine::Routine Autoplay::DragBetween(std::function<Vec2()> from, std::function<Vec2()> to,
+                                      int frames) {
+    // The start is taken once, where the finger goes down; the end is followed as it moves.
+    const Vec2 start = from();
+    Finger(PointerAction::Kind::Down, start);
+    co_await Frames(3);
+    Vec2 at = start;
+    for (int i = 1; i <= frames; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(frames);
+        at = start + (to() - start) * t;
+        Finger(PointerAction::Kind::Move, at);
+        co_await engine::NextFrame();
+    }
+    // Hold over the end until it stands still (a camera still swinging moves it).
+    for (int i = 0; i < 60; ++i) {
+        const Vec2 end = to();
+        const bool still = glm::length(end - at) < 1.0f;
+        at = end;
+        Finger(PointerAction::Kind::Move, at);
+        co_await engine::NextFrame();
+        if (still && i >= 2) {
+            break;
+        }
+    }
+    Finger(PointerAction::Kind::Up, at);
+    co_await engine::NextFrame();
+}
+
 engine::Routine Autoplay::Play() {
     // The bot outlives every scene load; each scene is played from where it starts.
+    int idleFrames = 0;
     while (!_finished) {
         co_await Frames(2);
         // Each load makes a new level manager, so a restarted level counts as new too.
         const int scene = world().activeSceneIndex();
         BriskTemplate::LevelManager* manager = BriskTemplate::LevelManager::instance.GetLive();
         if (!manager || manager == _levelManager.GetLive()) {
+            // A played scene that never hands over (a scene that failed to load, say) ends the
+            // run instead of keeping it going for ever.
+            if ((idleFrames += 2) > static_cast<int>(kLongPatience * 60)) {
+                engine::LogDiagnostic("autoplay: gave up waiting for the next scene after scene " +
+                                      std::to_string(scene));
+                _finished = true;
+                co_return;
+            }
             continue;
         }
+        idleFrames = 0;
         _levelManager = manager;
         if (_scene == 2 && scene == 0 && ++_cyclesPlayed >= cycles) {
             _finished = true;
@@ -184,93 +250,145 @@ engine::Routine Autoplay::PlayLevel() {
     }
     co_await Tap(CentreOf(*StartButton()));
     co_await Frames(45); // the start panel fades before a player reaches for the colours
-    BriskTemplate::UIManager* ui = Ui();
-    PlayerManager* pm = Level();
-    if (!ui || !pm) {
+    const engine::Ref<PlayerManager> level = PlayerManager::instance;
+    const PlayerManager* pm = level.GetLive();
+    if (!pm) {
         co_return;
     }
-    const int scene = world().activeSceneIndex();
-    auto left = [&] { return world().activeSceneIndex() != scene || !PlayerManager::instance.IsLive(); };
-
     if (pm->laser) {
-        // A shattering level: each layer takes its colour, then a tap presses it.
-        for (int layer = 0; layer < pm->totalProcessAmount; ++layer) {
-            co_await Until([&] { return pm->canPickColor || left(); }, kStagePatience);
-            if (_timedOut || left()) {
-                co_return;
-            }
-            co_await Tap(ColourButton(pm->requiredColors[static_cast<size_t>(layer)]));
-            co_await Until([&] { return pm->canBeProcessed || left(); }, kStagePatience);
-            co_await Tap(ScreenMiddle());
-            co_await Until([&] { return pm->currentSubstanceIndex > layer || left(); }, kStagePatience);
-            if (_timedOut || left()) {
-                co_return;
-            }
-        }
-        co_await Until([&] { return pm->isShattering || left(); }, kStagePatience);
-        co_await Hold(ScreenMiddle(), [&] { return pm->isShattered || left(); }, kLongPatience);
-        co_await Frames(60);
-        if (pm->draggableObjects && !left()) {
-            // A placed object joins its place's group: the list is taken before the first drag.
-            std::vector<::DraggableObject*> objects;
-            pm->draggableObjects->GetAllInChildren(objects, false);
-            for (::DraggableObject* d : objects) {
-                BriskTemplate::CameraManager* rig = BriskTemplate::CameraManager::instance.GetLive();
-                const engine::Camera* camera = rig ? rig->cam.GetLive() : nullptr;
-                if (!d || !d->dragPlace || !camera || d->isPlaced) {
-                    continue;
-                }
-                co_await Drag(ScreenOf(*camera, d->transform().position()),
-                              ScreenOf(*camera, d->dragPlace->transform().position()), 20);
-                co_await Frames(45);
-            }
-        }
-        co_await ContinueFromEndPanel();
+        co_await PlayShatteringLevel(level);
         co_return;
     }
-
     if (pm->isOneBigSand) {
-        for (int layer = 0; layer < 3; ++layer) {
-            co_await Until([&] { return pm->canPickColor || left(); }, kStagePatience);
-            if (_timedOut || left()) {
-                co_return;
-            }
-            co_await Tap(ColourButton(pm->requiredColors[static_cast<size_t>(layer)]));
-            co_await Until([&] { return Shown(ui->smashOneBigBG.Get()) || left(); }, kStagePatience);
-            if (_timedOut || left()) {
-                co_return;
-            }
-            co_await Tap(CentreOf(*ui->smashOneBigBG));
-            co_await Until([&] { return pm->currentSubstanceIndex > layer || left(); }, kStagePatience);
-        }
+        co_await PlayOneBigSandLevel(level);
     } else {
-        // A glass level: hold a colour until its layer is poured, then hold the smash button.
-        for (int layer = 0; layer < 2; ++layer) {
-            co_await Until([&] { return pm->canPickColor || left(); }, kStagePatience);
-            if (_timedOut || left()) {
-                co_return;
-            }
-            const int quota = pm->requiredPourAmounts[static_cast<size_t>(layer)];
-            co_await Hold(ColourButton(pm->requiredColors[static_cast<size_t>(layer)]),
-                          [&] { return pm->pouredAmount >= quota || left(); }, kLongPatience);
-            co_await Until([&] { return Shown(ui->smashBG.Get()) || left(); }, kStagePatience);
-            if (_timedOut || left()) {
-                co_return;
-            }
-            co_await Hold(CentreOf(*ui->smashBG), [&] { return pm->currentSandLayer > layer || left(); },
-                          kLongPatience);
+        co_await PlayGlassLevel(level);
+    }
+    co_await PlayCutting(level);
+}
+
+engine::Routine Autoplay::PlayShatteringLevel(engine::Ref<PlayerManager> level) {
+    const auto gone = [level] { return !level.IsLive(); };
+    const int layers = level->totalProcessAmount;
+    // Each layer takes its colour by a tap, then a tap on the screen presses it.
+    for (int layer = 0; layer < layers; ++layer) {
+        co_await Until([level] { return !level.IsLive() || level->canPickColor; }, kStagePatience);
+        if (_timedOut || gone()) {
+            co_return;
+        }
+        co_await Tap(ColourButton(RequiredColour(*level, layer)));
+        co_await Until([level] { return !level.IsLive() || level->canBeProcessed; },
+                       kStagePatience);
+        if (_timedOut || gone()) {
+            co_return;
+        }
+        co_await Tap(ScreenMiddle());
+        co_await Until(
+            [level, layer] { return !level.IsLive() || level->currentSubstanceIndex > layer; },
+            kStagePatience);
+        if (_timedOut || gone()) {
+            co_return;
         }
     }
+    co_await Until([level] { return !level.IsLive() || level->isShattering; }, kStagePatience);
+    if (_timedOut || gone()) {
+        co_return;
+    }
+    co_await Hold(
+        ScreenMiddle(), [level] { return !level.IsLive() || level->isShattered; }, kLongPatience);
+    co_await Frames(60);
+    co_await PlaceRevealedObjects(level);
+    if (!gone()) {
+        co_await ContinueFromEndPanel();
+    }
+}
 
-    // The cutting: swerve down the screen, stroke after stroke, until the level hands over.
-    co_await Until([&] { return pm->canCut || (pm->cutObjects && pm->cutObjects->activeInHierarchy()) || left(); },
-                   kStagePatience);
+engine::Routine Autoplay::PlaceRevealedObjects(engine::Ref<PlayerManager> level) {
+    const PlayerManager* pm = level.GetLive();
+    if (!pm || !pm->draggableObjects) {
+        co_return;
+    }
+    // A placed object joins its place's group: the list is taken before the first drag.
+    std::vector<::DraggableObject*> found;
+    pm->draggableObjects->GetAllInChildren(found, false);
+    std::vector<engine::Ref<::DraggableObject>> objects(found.begin(), found.end());
+    for (const engine::Ref<::DraggableObject>& object : objects) {
+        const ::DraggableObject* d = object.GetLive();
+        if (!d || !d->dragPlace || d->isPlaced) {
+            continue;
+        }
+        const engine::Ref<engine::SceneObject> piece(&d->object());
+        const engine::Ref<engine::SceneObject> place = d->dragPlace;
+        co_await DragBetween([piece] { return OnLevelScreen(piece.GetLive()); },
+                             [place] { return OnLevelScreen(place.GetLive()); }, 20);
+        co_await Frames(45);
+    }
+}
+
+engine::Routine Autoplay::PlayOneBigSandLevel(engine::Ref<PlayerManager> level) {
+    const auto gone = [level] { return !level.IsLive(); };
+    for (int layer = 0; layer < 3; ++layer) {
+        co_await Until([level] { return !level.IsLive() || level->canPickColor; }, kStagePatience);
+        if (_timedOut || gone()) {
+            co_return;
+        }
+        co_await Tap(ColourButton(RequiredColour(*level, layer)));
+        co_await Until(
+            [level] {
+                return !level.IsLive() || UiShown(&BriskTemplate::UIManager::smashOneBigBG);
+            },
+            kStagePatience);
+        if (_timedOut || gone()) {
+            co_return;
+        }
+        co_await Tap(UiCentre(&BriskTemplate::UIManager::smashOneBigBG));
+        co_await Until(
+            [level, layer] { return !level.IsLive() || level->currentSubstanceIndex > layer; },
+            kStagePatience);
+    }
+}
+
+engine::Routine Autoplay::PlayGlassLevel(engine::Ref<PlayerManager> level) {
+    const auto gone = [level] { return !level.IsLive(); };
+    // Hold a colour until its layer is poured, then hold the smash button.
+    for (int layer = 0; layer < 2; ++layer) {
+        co_await Until([level] { return !level.IsLive() || level->canPickColor; }, kStagePatience);
+        if (_timedOut || gone()) {
+            co_return;
+        }
+        const int quota = level->requiredPourAmounts[static_cast<size_t>(layer)];
+        co_await Hold(
+            ColourButton(RequiredColour(*level, layer)),
+            [level, quota] { return !level.IsLive() || level->pouredAmount >= quota; },
+            kLongPatience);
+        co_await Until(
+            [level] { return !level.IsLive() || UiShown(&BriskTemplate::UIManager::smashBG); },
+            kStagePatience);
+        if (_timedOut || gone()) {
+            co_return;
+        }
+        co_await Hold(
+            UiCentre(&BriskTemplate::UIManager::smashBG),
+            [level, layer] { return !level.IsLive() || level->currentSandLayer > layer; },
+            kLongPatience);
+    }
+}
+
+engine::Routine Autoplay::PlayCutting(engine::Ref<PlayerManager> level) {
+    const auto gone = [level] { return !level.IsLive(); };
+    // Swerve down the screen, stroke after stroke, until the level hands over.
+    co_await Until(
+        [level] {
+            return !level.IsLive() || level->canCut ||
+                   (level->cutObjects && level->cutObjects->activeInHierarchy());
+        },
+        kStagePatience);
     const Vec2 middle = ScreenMiddle();
     const float stroke = static_cast<float>(engine::TheScreen().height) / 160.0f;
-    for (int strokes = 0; !left() && strokes < 400; ++strokes) {
+    for (int strokes = 0; !gone() && strokes < 400; ++strokes) {
         Finger(PointerAction::Kind::Down, middle);
         co_await engine::NextFrame();
-        for (int i = 1; i <= 30 && !left(); ++i) {
+        for (int i = 1; i <= 30 && !gone(); ++i) {
             Finger(PointerAction::Kind::Move, middle - Vec2(0, stroke * static_cast<float>(i)));
             co_await engine::NextFrame();
         }
@@ -280,26 +398,51 @@ engine::Routine Autoplay::PlayLevel() {
 }
 
 engine::Routine Autoplay::PlayRoom() {
-    auto trophy = [] {
+    const auto trophy = [] {
         engine::SceneObject* o = engine::World::Current().FindObject("SceneController");
-        DragAndDrop::SceneController* room = o ? o->Get<DragAndDrop::SceneController>() : nullptr;
-        return room ? room->trophy() : nullptr;
+        const DragAndDrop::SceneController* room =
+            o ? o->Get<DragAndDrop::SceneController>() : nullptr;
+        return engine::Ref<DragAndDrop::DraggableObject>(room ? room->trophy() : nullptr);
     };
-    co_await Until([&] { return trophy() != nullptr && trophy()->place() != nullptr; }, kStagePatience);
+    co_await Until([&] { return trophy() && trophy()->place() != nullptr; }, kStagePatience);
     if (_timedOut) {
         co_return;
     }
     co_await Frames(30);
-    DragAndDrop::DraggableObject* t = trophy();
-    DragAndDrop::CameraManager* rig = DragAndDrop::CameraManager::instance.GetLive();
-    const engine::Camera* camera = rig ? rig->cam.GetLive() : nullptr;
-    if (t && camera) {
-        const auto* box = t->object().Get<engine::BoxCollider>();
-        const Vec3 middle = t->transform().TransformPoint(box ? box->center : Vec3(0, 0.3f, 0));
-        const Vec3 over = t->place()->transform().position() + Vec3(0, 0.3f, 0);
-        co_await Drag(ScreenOf(*camera, middle), ScreenOf(*camera, over), 20);
+    // A player lets go where the place was; if the trophy glides back, they try again.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const engine::Ref<DragAndDrop::DraggableObject> t = trophy();
+        if (!t || t->isPlaced()) {
+            break;
+        }
+        co_await DragTrophy(t);
+        co_await Frames(30);
     }
     co_await ContinueFromEndPanel();
+}
+
+engine::Routine Autoplay::DragTrophy(engine::Ref<DragAndDrop::DraggableObject> trophy) {
+    const auto camera = [] {
+        const DragAndDrop::CameraManager* rig = DragAndDrop::CameraManager::instance.GetLive();
+        return rig ? rig->cam.GetLive() : nullptr;
+    };
+    const auto middle = [trophy, camera] {
+        const DragAndDrop::DraggableObject* t = trophy.GetLive();
+        const engine::Camera* c = camera();
+        if (!t || !c) {
+            return ScreenMiddle();
+        }
+        const auto* box = t->object().Get<engine::BoxCollider>();
+        return ScreenOf(*c, t->transform().TransformPoint(box ? box->center : Vec3(0, 0.3f, 0)));
+    };
+    const auto over = [trophy, camera] {
+        const DragAndDrop::DraggableObject* t = trophy.GetLive();
+        const engine::SceneObject* place = t ? t->place() : nullptr;
+        const engine::Camera* c = camera();
+        return place && c ? ScreenOf(*c, place->transform().position() + Vec3(0, 0.3f, 0))
+                          : ScreenMiddle();
+    };
+    co_await DragBetween(middle, over, 20);
 }
 
 engine::Routine Autoplay::PlayRunner() {

@@ -9,7 +9,9 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Routine.h"
+#include "game/level/PlayerManager.h"
 #include "game/shell/LevelManager.h"
+#include "game/trophy_room/DraggableObject.h"
 
 namespace app {
 
@@ -26,7 +28,17 @@ public:
 private:
     engine::Routine Play();
     engine::Routine PlayLevel();
+    // One routine per kind of sand-art level; each gets the level it plays as a Ref, so that
+    // a level reloaded or left during any wait reads as gone instead of dangling.
+    engine::Routine PlayGlassLevel(engine::Ref<PlayerManager> level);
+    engine::Routine PlayOneBigSandLevel(engine::Ref<PlayerManager> level);
+    engine::Routine PlayShatteringLevel(engine::Ref<PlayerManager> level);
+    engine::Routine PlaceRevealedObjects(engine::Ref<PlayerManager> level);
+    engine::Routine PlayCutting(engine::Ref<PlayerManager> level);
     engine::Routine PlayRoom();
+    /// One drag of the trophy onto its place, following the place on screen while the camera
+    /// moves.
+    engine::Routine DragTrophy(engine::Ref<DragAndDrop::DraggableObject> trophy);
     engine::Routine PlayRunner();
     engine::Routine ContinueFromEndPanel();
 
@@ -35,6 +47,9 @@ private:
     /// Holds `at` until `done` or `seconds` of unscaled time.
     engine::Routine Hold(engine::Vec2 at, std::function<bool()> done, float seconds);
     engine::Routine Drag(engine::Vec2 from, engine::Vec2 to, int frames);
+    /// Drags from where `from` says to where `to` says, asking `to` again every frame.
+    engine::Routine DragBetween(std::function<engine::Vec2()> from,
+                                std::function<engine::Vec2()> to, int frames);
     /// Waits frames until `done` or `seconds` of unscaled time; `_timedOut` tells which.
     engine::Routine Until(std::function<bool()> done, float seconds);
     engine::Routine Frames(int n);

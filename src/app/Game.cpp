@@ -43,6 +43,27 @@ std::string FindContentDir(const char* argv0) {
 #endif
 }
 
+namespace {
+// Tells the host after each batch that reached storage.
+class NotifyingStoreBackend final : public engine::StoreBackend {
+public:
+    NotifyingStoreBackend(std::unique_ptr<engine::StoreBackend> inner, std::function<void()> after)
+        : _inner(std::move(inner)), _after(std::move(after)) {}
+    std::vector<engine::StoreEntry> LoadAll() override { return _inner->LoadAll(); }
+    engine::Status Commit(std::span<const engine::StoreChange> changes) override {
+        engine::Status committed = _inner->Commit(changes);
+        if (committed) {
+            _after();
+        }
+        return committed;
+    }
+
+private:
+    std::unique_ptr<engine::StoreBackend> _inner;
+    std::function<void()> _after;
+};
+} // namespace
+
 Game::Game(Options options) : _options(std::move(options)) {}
 
 Game::~Game() {
@@ -53,13 +74,15 @@ Game::~Game() {
     engine::trace::SetSink(nullptr);
     engine::AssetLibrary::SetCurrent(nullptr);
     _library.reset();
-    if (_traceFile) {
+    if (_traceFile && _traceFile != stdout) {
         std::fclose(_traceFile);
     }
 }
 
 bool Game::OpenTrace() {
-    if (!_options.traceFile.empty()) {
+    if (_options.traceFile == "-") {
+        _traceFile = stdout; // each line flushed, so a reader sees it at its frame
+    } else if (!_options.traceFile.empty()) {
         _traceFile = std::fopen(_options.traceFile.c_str(), "w");
         if (!_traceFile) {
             std::fprintf(stderr, "sandart: --trace %s: cannot be written: %s\n",
@@ -85,6 +108,9 @@ bool Game::OpenTrace() {
         if (_traceFile) {
             std::fwrite(line.data(), 1, line.size(), _traceFile);
             std::fputc('\n', _traceFile);
+            if (_traceFile == stdout) {
+                std::fflush(_traceFile);
+            }
         }
     });
     return true;
@@ -111,9 +137,16 @@ int Game::OpenStore() {
         _dataLock = std::move(locked.lock);
         auto backend = platform::OpenSqliteStore(dataDir);
         if (backend) {
-            // The disk's wait for a commit (fsync) stays off the frame.
-            _store = std::make_unique<engine::Store>(std::move(*backend),
-                                                     engine::StoreWrites::OnWriterThread);
+            std::unique_ptr<engine::StoreBackend> file = std::move(*backend);
+            // The disk's wait for a commit (fsync) stays off the frame, on a writer thread. A
+            // host told of each flush acts on it at once on its own thread (the browser copies
+            // the file then), so its store commits inline, as the browser's must anyway.
+            engine::StoreWrites writes = engine::StoreWrites::OnWriterThread;
+            if (_afterStoreFlush) {
+                file = std::make_unique<NotifyingStoreBackend>(std::move(file), _afterStoreFlush);
+                writes = engine::StoreWrites::OnCaller;
+            }
+            _store = std::make_unique<engine::Store>(std::move(file), writes);
         } else {
             // The save is left as it is; what it holds still decides where this run starts.
             engine::Result<std::vector<engine::StoreEntry>> saved =
@@ -164,9 +197,11 @@ int Game::Start() {
         return 2;
     }
     if (_options.headless) {
-        // Headless runs see the designer's reference screen, so scripts use its coordinates.
-        engine::TheScreen().width = 1080;
-        engine::TheScreen().height = 1920;
+        // Headless runs see the designer's reference screen unless told otherwise, so scripts
+        // use its coordinates.
+        const WindowSize size = _options.windowSize.value_or(WindowSize{1080, 1920});
+        engine::TheScreen().width = size.width;
+        engine::TheScreen().height = size.height;
     }
     platform::RunningPlatform::Set(
         platform::RunningPlatform::Parse(_options.platform).value_or(platform::Platform::Other));

@@ -2,6 +2,7 @@
 // device services, wired together as every host (headless or windowed) needs them.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,12 @@ public:
     /// What the process should exit with once the run ends: 0, or 1 when content failed to
     /// load during the run (the run is then stuck without it).
     int exitCode() const { return _contentFailed ? 1 : 0; }
+    /// Called after every flush of the save store that reached storage (the browser host
+    /// copies its files to lasting storage then), on the frame thread: with it, the store
+    /// commits on the caller. Set before Start.
+    void SetAfterStoreFlush(std::function<void()> callback) {
+        _afterStoreFlush = std::move(callback);
+    }
 
     engine::World& world() { return *_world; }
     const RunSummary& summary() const { return _summary; }
@@ -71,6 +78,7 @@ private:
     // What a run from memory keeps (declared before the store that writes to it).
     engine::MemorySaves _memorySaves;
     std::unique_ptr<engine::Store> _store;
+    std::function<void()> _afterStoreFlush;
     std::vector<ScriptAction> _script;
     size_t _nextAction = 0;
     bool _quit = false;

@@ -4,14 +4,22 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Result.h"
 
 namespace app {
 
+/// A screen size in pixels, portrait or not.
+struct WindowSize {
+    int width = 0;
+    int height = 0;
+};
+
 struct Options {
     bool headless = false;
     bool fixedStep = false; ///< windowed: every frame advances exactly 1/60 s of game time
+    bool gles = false;      ///< windowed: an OpenGL ES 3.0 context, the phones' renderer path
     std::string contentDir; ///< empty: the project's content/, found from the executable
     std::string dataDir;    ///< empty: the user's data directory
     std::string platform = "desktop"; ///< android, iphone or desktop
@@ -23,8 +31,12 @@ struct Options {
     int scene = 0;
     bool autoplay = false;
     int cycles = 1;
+    /// Empty: 720x1280 windowed, the reference 1080x1920 headless.
+    std::optional<WindowSize> windowSize;
+    /// With several frames, "{frame}" in the name is replaced by the frame number (or, without
+    /// it, "-N" goes before the extension), so that one run writes a picture of each.
     std::string screenshotFile;
-    int64_t screenshotFrame = 1;
+    std::vector<int64_t> screenshotFrames{1};
     bool validate = false;
     bool verbose = false;
     bool describeComponents = false; ///< print the components reference and exit
@@ -40,5 +52,11 @@ struct ParseOutcome {
     bool helpRequested = false;
 };
 ParseOutcome ParseOptions(int argc, char** argv);
+
+/// "WxH" (each 64 to 8192 pixels) as a size; an error says what is wrong with the text.
+engine::Result<WindowSize> ParseWindowSize(const std::string& text);
+
+/// The file of the screenshot of `frame` (see `screenshotFile`).
+std::string ScreenshotPath(const Options& options, int64_t frame);
 
 } // namespace app

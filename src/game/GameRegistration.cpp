@@ -15,6 +15,7 @@
 #include "game/shell/GameManager.h"
 #include "game/shell/InputManager.h"
 #include "game/shell/LevelManager.h"
+#include "game/shell/LevelReward.h"
 #include "game/shell/SoundManager.h"
 #include "game/ui/BlinkText.h"
 #include "game/ui/EndPanel.h"
@@ -42,6 +43,7 @@ void RegisterGameComponents() {
     engine::RegisterComponent<NonDrawingGraphic>("NonDrawingGraphic");
     engine::RegisterComponent<CameraManager>("CameraManager");
     engine::RegisterComponent<SoundManager>("SoundManager");
+    engine::RegisterComponent<LevelReward>("LevelReward");
     engine::RegisterComponent<FBInitalizer>("FBInitalizer");
     engine::RegisterComponent<DelayManager>("DelayManager");
     engine::RegisterComponent<UIManager>("UIManager");

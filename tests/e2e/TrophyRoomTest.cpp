@@ -30,7 +30,7 @@ TEST(TrophyRoomTest, DraggingTheTrophyHomeSavesTheNextLevelOnceAndLeadsToTheRunn
     const auto dir = e2e::Scratch("trophy-room");
     // Reference pixels: trophy 7 on the floor, then in front of its place (the bottom-left
     // column, third row of the shelf's left half); then the end panel's continue button.
-    std::ofstream(dir / "play.script") << "f10 drag 540 337 355 1163 30\n"
+    std::ofstream(dir / "play.script") << "f10 drag 333 604 257 1069 30\n"
                                           "f330 down 540 540\nf332 up 540 540\n"
                                           "f345 quit\n";
     const e2e::RunResult r =

@@ -6,21 +6,15 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "engine/content/Assets.h"
+#include "support/UniqueDir.h"
 
 namespace testing_support {
 
 class TempContent {
 public:
-    TempContent() {
-        static int counter = 0;
-        _root = std::filesystem::temp_directory_path() /
-                ("sandart-content-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-        std::filesystem::remove_all(_root);
-        std::filesystem::create_directories(_root);
-    }
+    TempContent() : _root(UniqueDir("sandart-content")) {}
     ~TempContent() {
         if (engine::AssetLibrary::CurrentOrNull() == _library.get()) {
             engine::AssetLibrary::SetCurrent(nullptr);

@@ -39,7 +39,7 @@ void AudioSystem::EndFrame(double seconds) {
         if (!s->_playing || !s->_voice || (world && &s->world() != world)) {
             continue;
         }
-        const VoiceParams p = s->params();
+        const VoiceParams p = Heard(*s);
         if (p.gain != s->_sent.gain || p.pitch != s->_sent.pitch || p.loop != s->_sent.loop) {
             _backend->Update(s->_voice, p);
             s->_sent = p;
@@ -48,11 +48,25 @@ void AudioSystem::EndFrame(double seconds) {
     _backend->Advance(seconds);
 }
 
+void AudioSystem::SetMasterVolume(float volume) {
+    _masterVolume = Clamp01(volume);
+}
+
+VoiceParams AudioSystem::Heard(const AudioSource& source) const {
+    VoiceParams p = source.params();
+    p.gain *= _masterVolume;
+    return p;
+}
+
+float AudioSystem::HeardGain(const AudioSource& source) const {
+    return Heard(source).gain;
+}
+
 void AudioSystem::StartVoice(AudioSource& source) {
     if (!source._voice) {
         source._voice = _backend->CreateVoice();
     }
-    source._sent = source.params();
+    source._sent = Heard(source);
     _backend->Start(source._voice, *source.clip, source._sent);
 }
 

@@ -22,6 +22,14 @@ public:
 
     AudioBackend& backend() { return *_backend; }
 
+    /// Scales every source's gain on its way to the backend: 0 silences everything that plays
+    /// and everything that starts later, 1 (the default) leaves each source at its own
+    /// volume. Sources keep playing either way. Clamped to 0..1.
+    void SetMasterVolume(float volume);
+    float masterVolume() const { return _masterVolume; }
+    /// The gain `source` is heard at: its own (volume, mute) times the master volume.
+    float HeardGain(const AudioSource& source) const;
+
     /// The end-of-frame work, for a frame of `seconds`.
     void EndFrame(double seconds);
     void FrameLate() override;
@@ -32,7 +40,10 @@ public:
     void ReleaseVoice(AudioSource& source);
 
 private:
+    VoiceParams Heard(const AudioSource& source) const;
+
     std::unique_ptr<AudioBackend> _backend;
+    float _masterVolume = 1;
 };
 
 } // namespace engine

@@ -61,16 +61,13 @@ void Routine::promise_type::unhandled_exception() {
     std::terminate();
 }
 
-coro::coroutine_handle<>
-Routine::promise_type::FinalAwaiter::await_suspend(coro::coroutine_handle<promise_type> h) noexcept {
+void Routine::promise_type::FinalAwaiter::await_suspend(
+    coro::coroutine_handle<promise_type> h) noexcept {
     promise_type& p = h.promise();
-    if (p.continuation) {
-        if (p.record) {
-            p.record->leaf = p.continuation;
-        }
-        return p.continuation;
+    if (p.continuation && p.record) {
+        p.record->leaf = p.continuation; // the awaiting routine goes on from here
+        p.record->handOver = true;
     }
-    return coro::noop_coroutine();
 }
 
 Routine& Routine::operator=(Routine&& other) noexcept {
@@ -90,14 +87,14 @@ Routine::~Routine() {
     }
 }
 
-coro::coroutine_handle<> Routine::await_suspend(Handle outer) noexcept {
+void Routine::await_suspend(Handle outer) noexcept {
     promise_type& inner = _handle.promise();
     inner.record = outer.promise().record;
     inner.continuation = outer;
     if (inner.record) {
-        inner.record->leaf = _handle;
+        inner.record->leaf = _handle; // its first step runs now, as part of this one
+        inner.record->handOver = true;
     }
-    return _handle;
 }
 
 // ---- scheduler ----------------------------------------------------------------------------
@@ -155,7 +152,12 @@ RoutineHandle World::RoutineScheduler::Start(ObjectId owner, Routine routine) {
 void World::RoutineScheduler::RunStep(RoutineRecord& r) {
     r.running = true;
     r.wait = WaitKind::None;
-    r.leaf.resume();
+    // A leaf that starts an inner routine or ends into its caller suspends only to hand over;
+    // the step goes on in the new leaf until one of them waits or the chain ends.
+    do {
+        r.handOver = false;
+        r.leaf.resume();
+    } while (r.handOver);
     r.running = false;
     if (r.stopRequested || r.top.done()) {
         Finish(r);

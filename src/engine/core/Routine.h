@@ -45,7 +45,7 @@ public:
         coro::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            coro::coroutine_handle<> await_suspend(coro::coroutine_handle<promise_type> h) noexcept;
+            void await_suspend(coro::coroutine_handle<promise_type> h) noexcept;
             void await_resume() noexcept {}
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
@@ -73,9 +73,12 @@ public:
         return h;
     }
 
-    // Awaiting a routine inside another runs it as one step of the outer one.
+    // Awaiting a routine inside another runs it as one step of the outer one. The hand-over
+    // between them goes back through the scheduler, which resumes the new leaf at once: a
+    // symmetric transfer (returning the handle) becomes a tail call that WebAssembly only has
+    // behind -mtail-call, which older browsers lack.
     bool await_ready() const noexcept { return !_handle || _handle.done(); }
-    coro::coroutine_handle<> await_suspend(Handle outer) noexcept;
+    void await_suspend(Handle outer) noexcept;
     void await_resume() const noexcept {}
 
 private:

@@ -20,6 +20,7 @@ struct RoutineRecord {
     ObjectId owner;
     Routine::Handle top;
     coro::coroutine_handle<> leaf; // the innermost awaiting routine of the chain
+    bool handOver = false;         // the chain suspended only to pass control to a new leaf
     WaitKind wait = WaitKind::None;
     double resumeTime = 0;
     uint64_t afterFrame = 0;

@@ -374,14 +374,17 @@ bool MeshSlicer::Slice(const Mesh& mesh, const Plane& plane, const SliceOptions&
     }
 
     // ---- cap each part ----
-    // Planar UVs for the caps: the original mesh's extent across the plane maps onto 0..1.
+    // Cap UVs: v is the height in the original mesh (its extent along y onto 0..1) and u runs
+    // across the plane over the mesh's extent. A texture laid out in rows by height thus shows
+    // on every cut face as level bands at the heights they have on the mesh's side, whatever
+    // way the plane turns (a level cut shows the one row of its height).
     const Vec3 nrm = plane.normal;
     const Vec3 up = std::abs(nrm.y) < 0.9f ? Vec3(0, 1, 0) : Vec3(0, 0, 1);
     const Vec3 uvV = glm::normalize(up - nrm * glm::dot(nrm, up));
     const Vec3 uvU = glm::cross(uvV, nrm);
     Vec2 uvLo(std::numeric_limits<float>::max()), uvHi(-std::numeric_limits<float>::max());
     for (const Vec3& p : mesh.positions) {
-        const Vec2 q(glm::dot(p, uvU), glm::dot(p, uvV));
+        const Vec2 q(glm::dot(p, uvU), p.y);
         uvLo = glm::min(uvLo, q);
         uvHi = glm::max(uvHi, q);
     }
@@ -479,7 +482,7 @@ bool MeshSlicer::Slice(const Mesh& mesh, const Plane& plane, const SliceOptions&
                 uint32_t& slot = p.fromPoint[point];
                 if (slot == kNone) {
                     const Vec3 pos = s.points.positions[point];
-                    const Vec2 uv = (Vec2(glm::dot(pos, uvU), glm::dot(pos, uvV)) - uvLo) / uvSpan;
+                    const Vec2 uv = (Vec2(glm::dot(pos, uvU), pos.y) - uvLo) / uvSpan;
                     slot = addVertex(p, pos, &capNormal, &uv);
                 }
                 idx[c] = slot;

@@ -1,7 +1,9 @@
 // Cutting a closed mesh in two along a plane. Triangles that cross the plane are split; the
 // opening of each part is capped with triangulated polygons (several loops and holes
 // allowed), so both parts stay closed. Caps have their own sub-mesh, normals along the plane
-// and planar UVs that map the original mesh's extent across the plane onto 0..1.
+// and UVs whose v is the height in the original mesh (its extent along y onto 0..1) and whose
+// u runs across the plane over the mesh's extent: a texture in rows by height shows on any cut
+// face as level bands lined up with the mesh's side.
 //
 // Works in the mesh's own space; Sliceable brings a world plane there.
 #pragma once

@@ -1,8 +1,11 @@
 #include "engine/geometry/PaintableTexture.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "engine/content/Assets.h"
+#include "engine/core/Trace.h"
 #include "engine/geometry/MeshFilter.h"
 #include "engine/geometry/PaintSystem.h"
 #include "engine/render/Renderer.h"
@@ -62,6 +65,76 @@ PaintTexturePool* Pool() {
     return dynamic_cast<PaintTexturePool*>(library->GetAny(kPath, "paint-texture-pool"));
 }
 
+/// Texel maps of the run, one per mesh shape and texture size: the painted objects of a level
+/// often share a shape (two fillings, two inside helpers), and the next level of the same kind
+/// or a restart finds its maps baked already.
+class TexelMapCache final : public Asset {
+public:
+    /// The map for `mesh` at width x height, baked now if no mesh of that shape has one.
+    const TexelMap& Get(const Mesh& mesh, int width, int height, bool& baked) {
+        const uint64_t key = KeyOf(mesh, width, height);
+        for (const Entry& e : _entries) {
+            if (e.key == key && e.width == width && e.height == height && Same(e.shape, mesh)) {
+                baked = false;
+                return *e.map;
+            }
+        }
+        Entry e{key, width, height, Mesh{}, std::make_unique<TexelMap>()};
+        e.shape.positions = mesh.positions;
+        e.shape.uvs = mesh.uvs;
+        e.shape.subMeshes = mesh.subMeshes;
+        e.map->Bake(mesh, width, height);
+        _entries.push_back(std::move(e));
+        baked = true;
+        return *_entries.back().map;
+    }
+
+private:
+    struct Entry {
+        uint64_t key;
+        int width, height;
+        Mesh shape; // what the map was baked from: positions, UVs, triangles
+        std::unique_ptr<TexelMap> map;
+    };
+    template <class T> static uint64_t Mix(uint64_t h, const std::vector<T>& items) {
+        // FNV-1a over the bytes; the shape is compared in full on a match anyway.
+        const auto* bytes = reinterpret_cast<const unsigned char*>(items.data());
+        for (size_t i = 0, n = items.size() * sizeof(T); i < n; ++i) {
+            h = (h ^ bytes[i]) * 0x100000001B3ULL;
+        }
+        return (h ^ items.size()) * 0x100000001B3ULL;
+    }
+    static uint64_t KeyOf(const Mesh& mesh, int width, int height) {
+        uint64_t h = 0xCBF29CE484222325ULL ^ (static_cast<uint64_t>(width) << 32) ^
+                     static_cast<uint64_t>(height);
+        h = Mix(h, mesh.positions);
+        h = Mix(h, mesh.uvs);
+        for (const std::vector<uint32_t>& sub : mesh.subMeshes) {
+            h = Mix(h, sub);
+        }
+        return h;
+    }
+    static bool Same(const Mesh& shape, const Mesh& mesh) {
+        return shape.positions == mesh.positions && shape.uvs == mesh.uvs &&
+               shape.subMeshes == mesh.subMeshes;
+    }
+    std::vector<Entry> _entries;
+};
+
+TexelMapCache* MapCache() {
+    AssetLibrary* library = AssetLibrary::CurrentOrNull();
+    if (!library) {
+        return nullptr;
+    }
+    static constexpr const char* kPath = "engine/texel-maps";
+    auto fresh = std::make_unique<TexelMapCache>();
+    TexelMapCache* made = fresh.get();
+    if (library->Add(kPath, std::move(fresh))) {
+        return made;
+    }
+    return dynamic_cast<TexelMapCache*>(library->GetAny(kPath, "texel-map-cache"));
+}
+
 } // namespace
 
 void PaintableTexture::Describe(Schema<PaintableTexture>& s) {
@@ -92,6 +165,7 @@ Texture* PaintableTexture::texture() {
 
 void PaintableTexture::Clear() {
     texture()->Fill(ToRgba8(_fillColor));
+    ++_resets;
 }
 
 void PaintableTexture::Release() {
@@ -129,35 +203,51 @@ Bounds PaintableTexture::worldBounds() const {
     return world;
 }
 
-size_t PaintableTexture::Paint(const TexelMap::Brush& brush) {
-    PaintMemo once;
-    return Paint(brush, once);
-}
-
-size_t PaintableTexture::Paint(const TexelMap::Brush& brush, PaintMemo& memo) {
+bool PaintableTexture::EnsureBaked() {
     const Mesh* mesh = PaintedMesh();
     Texture* t = texture();
     if (!mesh || !t) {
+        return false;
+    }
+    if (_map && mesh->vertexCount() == _bakedVertices && mesh->triangleCount() == _bakedTriangles &&
+        _map->width() == t->width() && _map->height() == t->height()) {
+        return true;
+    }
+    bool baked = true;
+    // A copy's mesh is a cut part, made once: it keeps a map of its own.
+    TexelMapCache* cache = _copied ? nullptr : MapCache();
+    if (cache) {
+        _map = &cache->Get(*mesh, t->width(), t->height(), baked);
+        _ownMap.reset();
+    } else {
+        if (!_ownMap) {
+            _ownMap = std::make_unique<TexelMap>();
+        }
+        _ownMap->Bake(*mesh, t->width(), t->height());
+        _map = _ownMap.get();
+    }
+    _bakedVertices = mesh->vertexCount();
+    _bakedTriangles = mesh->triangleCount();
+    ++_resets;
+    if (baked && trace::Enabled()) {
+        trace::Record("texel_map_baked", {{"object", object().Path()},
+                                          {"texels", static_cast<uint64_t>(_map->texelCount())}});
+    }
+    return true;
+}
+
+size_t PaintableTexture::Paint(const TexelMap::Brush& brush) {
+    if (!EnsureBaked()) {
         return 0;
     }
-    if (!_map.baked() || mesh->vertexCount() != _bakedVertices ||
-        mesh->triangleCount() != _bakedTriangles || _map.width() != t->width() ||
-        _map.height() != t->height()) {
-        _map.Bake(*mesh, t->width(), t->height());
-        _bakedVertices = mesh->vertexCount();
-        _bakedTriangles = mesh->triangleCount();
-        ++_bakeCount;
-    }
-    const Mat4& pose = transform().localToWorld();
-    const TexelMap::Brush& b = memo.brush;
-    if (memo.settled && memo.texture == t && memo.version == t->contentVersion() &&
-        memo.bake == _bakeCount && b.center == brush.center && b.radius == brush.radius &&
-        b.color == brush.color && b.hardness == brush.hardness && memo.pose == pose) {
+    return _map->Paint(*_texture, transform().localToWorld(), brush);
+}
+
+size_t PaintableTexture::PaintStroke(Vec3 fromInMesh, const TexelMap::Brush& brush) {
+    if (!EnsureBaked()) {
         return 0;
     }
-    const size_t changed = _map.Paint(*t, pose, brush);
-    memo = {t, t->contentVersion(), _bakeCount, pose, brush, changed == 0};
-    return changed;
+    return _map->PaintStroke(*_texture, transform().localToWorld(), fromInMesh, brush);
 }
 
 void PaintableTexture::ShowOnRenderer() {
@@ -172,6 +262,11 @@ void PaintableTexture::ShowOnRenderer() {
 void PaintableTexture::OnCreate() {
     texture();
     ShowOnRenderer();
+    // Baked with the content, so that the first paint in play does not pay for it. A copy
+    // waits: its mesh is replaced right after (a cut part), and it may never be painted.
+    if (!_copied) {
+        EnsureBaked();
+    }
 }
 
 void PaintableTexture::OnStart() {
@@ -197,6 +292,7 @@ void PaintableTexture::OnDestroy() {
 
 void PaintableTexture::OnCopiedFrom(const Component& source) {
     const auto& from = static_cast<const PaintableTexture&>(source);
+    _copied = true;
     if (!from._texture) {
         return;
     }

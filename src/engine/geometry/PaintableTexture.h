@@ -4,6 +4,11 @@
 // frame while the component is enabled (PaintSystem); disabling it is the "stop painting"
 // switch. Clear() fills it with the fill colour whenever asked, enabled or not.
 //
+// Where each texel lies on the mesh (its TexelMap) is baked when the component is created, so
+// with the content that is loaded, not in a frame of play; meshes of the same shape share one
+// map through the asset library. A mesh that changes its vertex or triangle count later (a cut
+// part) is baked again on its next paint.
+//
 // Lifetime: the texture belongs to the asset library's paint-texture pool, not to the scene,
 // so a material that outlives the scene (a shared cut-face material that was handed this
 // texture) never points at freed memory; the pool reuses a texture once no painter holds it.
@@ -20,8 +25,6 @@
 
 namespace engine {
 
-class PaintSphere;
-
 class PaintableTexture : public Component {
 public:
     static void Describe(Schema<PaintableTexture>& s);
@@ -33,25 +36,21 @@ public:
     /// Fills the whole texture with the fill colour.
     void Clear();
 
-    /// Paints one brush now; returns the number of texels changed.
+    /// Paints one brush now, where it stands; returns the number of texels changed.
     size_t Paint(const TexelMap::Brush& brush);
+    /// Paints the path the brush swept from `fromInMesh` (where it was, in the mesh's own
+    /// space) to where it stands now; returns the number of texels changed.
+    size_t PaintStroke(Vec3 fromInMesh, const TexelMap::Brush& brush);
 
-    /// What one brush's last paint of this texture saw. Painting is a function of the texels,
-    /// the brush and the pose: when a paint changed nothing and none of them has changed since,
-    /// painting again would change nothing either, and is skipped.
-    struct PaintMemo {
-        const Texture* texture = nullptr;
-        uint64_t version = 0; // the texture's content version after that paint
-        uint32_t bake = 0;
-        Mat4 pose{1};
-        TexelMap::Brush brush;
-        bool settled = false; // that paint changed nothing
-    };
-    /// Paint for a brush painting every frame (PaintSystem keeps one memo per brush and texture).
-    size_t Paint(const TexelMap::Brush& brush, PaintMemo& memo);
+    /// Bakes the texel map now if the mesh or the texture size changed since the last bake;
+    /// true when there is a map to paint with.
+    bool EnsureBaked();
     /// Bakes the texel map again on the next paint (after the mesh's shape changed; a change
     /// of vertex or triangle count is noticed without this).
     void Rebake() { _bakedVertices = SIZE_MAX; }
+    /// Counts what made earlier paint stale: clears and bakes. A brush that painted before
+    /// the count last changed has to paint again even where it stands.
+    uint32_t resets() const { return _resets; }
     /// The object's world bounds (its mesh's), for skipping far brushes.
     Bounds worldBounds() const;
 
@@ -73,9 +72,13 @@ private:
 
     Texture* _texture = nullptr;
     std::unique_ptr<Texture> _ownTexture; // only without an asset library to hold it
-    TexelMap _map;
+    // The map painted with: one the asset library shares among meshes of the same shape, or
+    // this component's own (a mesh that changed during play, or no library).
+    const TexelMap* _map = nullptr;
+    std::unique_ptr<TexelMap> _ownMap;
     size_t _bakedVertices = SIZE_MAX, _bakedTriangles = 0;
-    uint32_t _bakeCount = 0;
+    uint32_t _resets = 0;
+    bool _copied = false; // made by copying another: its mesh is about to be replaced
 };
 
 } // namespace engine

@@ -26,6 +26,19 @@ struct Quadric {
     }
 };
 
+/// Each byte of `old` moved toward the same byte of `full` by strength / 256 (0 to 256): the
+/// soft edge of a brush, in integers, as it is blended for many texels each frame.
+uint32_t Blend(uint32_t old, uint32_t full, int strength) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int o = static_cast<int>((old >> shift) & 0xff);
+        const int n = static_cast<int>((full >> shift) & 0xff);
+        const int v = o + (((n - o) * strength + 128) >> 8);
+        out |= static_cast<uint32_t>(std::clamp(v, 0, 255)) << shift;
+    }
+    return out;
+}
+
 /// Smallest and largest eigenvalue of a symmetric 3 x 3 matrix (closed form).
 Vec2 EigenRange(const Mat3& m) {
     const double a = m[0][0], b = m[1][1], c = m[2][2], d = m[0][1], e = m[0][2], f = m[1][2];
@@ -68,6 +81,7 @@ void TexelMap::Bake(const Mesh& mesh, int width, int height) {
     const size_t texels = static_cast<size_t>(_width) * static_cast<size_t>(_height);
     std::vector<uint32_t> owner(texels, kUncovered); // texel -> index in `points`
     std::vector<Vec3> points;
+    points.reserve(texels); // a texel owns at most one point
     double area = 0;
 
     // Rasterise every triangle in texel space; texel centres sit at integer coordinates.
@@ -89,31 +103,37 @@ void TexelMap::Bake(const Mesh& mesh, int width, int height) {
             const int x1 = std::min(_width - 1, static_cast<int>(std::floor(hi.x)));
             const int y1 = std::min(_height - 1, static_cast<int>(std::floor(hi.y)));
             const float inv = 1 / twice;
+            // The barycentric weights of b and c are affine in the texel's place: each is
+            // one multiply-add per texel from its value at the row's start.
+            const float wbX = (c.y - a.y) * inv, wbY = -(c.x - a.x) * inv;
+            const float wcX = -(b.y - a.y) * inv, wcY = (b.x - a.x) * inv;
             // A texel centre exactly on a shared edge belongs to whichever triangle comes first.
             constexpr float edge = -1e-6f;
+            uint32_t* const ownerOf = owner.data();
             for (int y = y0; y <= y1; ++y) {
+                const float dy = static_cast<float>(y) - a.y;
+                const float wbRow = dy * wbY - a.x * wbX, wcRow = dy * wcY - a.x * wcX;
+                uint32_t* const row =
+                    ownerOf + static_cast<size_t>(y) * static_cast<size_t>(_width);
                 for (int x = x0; x <= x1; ++x) {
-                    const Vec2 p(static_cast<float>(x), static_cast<float>(y));
-                    const float wb = ((p.x - a.x) * (c.y - a.y) - (p.y - a.y) * (c.x - a.x)) * inv;
-                    const float wc = ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) * inv;
+                    const float fx = static_cast<float>(x);
+                    const float wb = wbRow + fx * wbX;
+                    const float wc = wcRow + fx * wcX;
                     const float wa = 1 - wb - wc;
-                    if (wa < edge || wb < edge || wc < edge) {
+                    if (wa < edge || wb < edge || wc < edge || row[x] != kUncovered) {
                         continue;
                     }
-                    uint32_t& o = owner[static_cast<size_t>(y) * static_cast<size_t>(_width) +
-                                        static_cast<size_t>(x)];
-                    if (o == kUncovered) {
-                        o = static_cast<uint32_t>(points.size());
-                        points.push_back(pa * wa + pb * wb + pc * wc);
-                    }
+                    row[x] = static_cast<uint32_t>(points.size());
+                    points.push_back(pa * wa + pb * wb + pc * wc);
                 }
             }
         }
     }
-    // Gutter: two rings of texels round every island take their neighbour's place.
-    std::vector<uint32_t> next;
+    // Gutter: two rings of texels round every island take their neighbour's place. A ring's
+    // texels are found first and owned after, so that a ring grows by one texel only.
+    std::vector<std::pair<uint32_t, uint32_t>> ringTexels; // (texel, point it copies)
     for (int ring = 0; ring < 2; ++ring) {
-        next = owner;
+        ringTexels.clear();
         for (int y = 0; y < _height; ++y) {
             for (int x = 0; x < _width; ++x) {
                 const size_t i =
@@ -133,20 +153,23 @@ void TexelMap::Bake(const Mesh& mesh, int width, int height) {
                     from = owner[i + w];
                 }
                 if (from != kUncovered) {
-                    next[i] = static_cast<uint32_t>(points.size());
-                    points.push_back(points[from]);
+                    ringTexels.emplace_back(static_cast<uint32_t>(i), from);
                 }
             }
         }
-        owner.swap(next);
+        for (const auto& [texel, from] : ringTexels) {
+            owner[texel] = static_cast<uint32_t>(points.size());
+            points.push_back(points[from]);
+        }
     }
     if (points.empty()) {
         return;
     }
 
     // The grid: cells about kTexelsPerCell texels across on the surface.
-    Vec3 lo = points[0], hi = points[0];
-    for (const Vec3& p : points) {
+    // Every place lies on a triangle, so within the vertices' box (far fewer to visit).
+    Vec3 lo = mesh.positions[0], hi = mesh.positions[0];
+    for (const Vec3& p : mesh.positions) {
         lo = glm::min(lo, p);
         hi = glm::max(hi, p);
     }
@@ -165,16 +188,23 @@ void TexelMap::Bake(const Mesh& mesh, int width, int height) {
     _origin = lo;
     _cellSize = cell;
     _cells = cellsFor(cell);
-    auto cellOf = [&](Vec3 p) {
-        const glm::ivec3 c =
-            glm::clamp(glm::ivec3((p - _origin) / _cellSize), glm::ivec3(0), _cells - 1);
-        return static_cast<size_t>((c.z * _cells.y + c.y) * _cells.x + c.x);
+    // Each point's cell, worked out once: the count and the fill below both need it.
+    const float toCell = 1 / _cellSize;
+    auto axis = [toCell](float v, float origin, int cells) {
+        return std::clamp(static_cast<int>((v - origin) * toCell), 0, cells - 1);
     };
+    std::vector<uint32_t> cellOfPoint(points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        const Vec3& p = points[i];
+        const int cx = axis(p.x, _origin.x, _cells.x), cy = axis(p.y, _origin.y, _cells.y),
+                  cz = axis(p.z, _origin.z, _cells.z);
+        cellOfPoint[i] = static_cast<uint32_t>((cz * _cells.y + cy) * _cells.x + cx);
+    }
     const size_t cellCount = static_cast<size_t>(_cells.x) * static_cast<size_t>(_cells.y) *
                              static_cast<size_t>(_cells.z);
     _cellStart.assign(cellCount + 1, 0);
-    for (const Vec3& p : points) {
-        ++_cellStart[cellOf(p) + 1];
+    for (const uint32_t cell : cellOfPoint) {
+        ++_cellStart[cell + 1];
     }
     for (size_t c = 0; c < cellCount; ++c) {
         _cellStart[c + 1] += _cellStart[c];
@@ -184,7 +214,6 @@ void TexelMap::Bake(const Mesh& mesh, int width, int height) {
     _y.resize(points.size());
     _z.resize(points.size());
     _pixel.resize(points.size());
-    _cellRect.assign(cellCount, {0xffff, 0xffff, 0, 0});
     for (int y = 0; y < _height; ++y) {
         for (int x = 0; x < _width; ++x) {
             const uint32_t o = owner[static_cast<size_t>(y) * static_cast<size_t>(_width) +
@@ -193,37 +222,58 @@ void TexelMap::Bake(const Mesh& mesh, int width, int height) {
                 continue;
             }
             const Vec3 p = points[o];
-            const size_t cell = cellOf(p);
+            const size_t cell = cellOfPoint[o];
             const uint32_t at = fill[cell]++;
             _x[at] = p.x;
             _y[at] = p.y;
             _z[at] = p.z;
             _pixel[at] =
                 static_cast<uint32_t>(y) * static_cast<uint32_t>(_width) + static_cast<uint32_t>(x);
-            PixelRect& r = _cellRect[cell];
-            r.x0 = std::min(r.x0, static_cast<uint16_t>(x));
-            r.y0 = std::min(r.y0, static_cast<uint16_t>(y));
-            r.x1 = std::max(r.x1, static_cast<uint16_t>(x));
-            r.y1 = std::max(r.y1, static_cast<uint16_t>(y));
         }
     }
-    // Entries of a cell are in row order, so neighbours in a row follow each other.
+    // Entries of a cell are in row order, so neighbours in a row follow each other. The
+    // cell's pixel rectangle is grown by whole runs, each within one row.
     _cellRuns.assign(cellCount + 1, 0);
+    _cellRect.assign(cellCount, {0xffff, 0xffff, 0, 0});
+    _runPixel.reserve(points.size() / 4);
+    _runLength.reserve(points.size() / 4);
+    const uint32_t rowLength = static_cast<uint32_t>(_width);
     for (size_t c = 0; c < cellCount; ++c) {
         _cellRuns[c] = static_cast<uint32_t>(_runPixel.size());
-        for (uint32_t e = _cellStart[c]; e < _cellStart[c + 1]; ++e) {
-            if (e > _cellStart[c] && _pixel[e] == _runPixel.back() + _runLength.back()) {
-                ++_runLength.back();
-            } else {
-                _runPixel.push_back(_pixel[e]);
-                _runLength.push_back(1);
+        PixelRect& r = _cellRect[c];
+        for (uint32_t e = _cellStart[c]; e < _cellStart[c + 1];) {
+            const uint32_t first = _pixel[e];
+            uint32_t length = 1;
+            while (e + length < _cellStart[c + 1] && _pixel[e + length] == first + length &&
+                   (first + length) % rowLength != 0) {
+                ++length;
             }
+            _runPixel.push_back(first);
+            _runLength.push_back(length);
+            const auto x = static_cast<uint16_t>(first % rowLength);
+            const auto y = static_cast<uint16_t>(first / rowLength);
+            r.x0 = std::min(r.x0, x);
+            r.x1 = std::max(r.x1, static_cast<uint16_t>(x + length - 1));
+            r.y0 = std::min(r.y0, y);
+            r.y1 = std::max(r.y1, y);
+            e += length;
         }
     }
     _cellRuns[cellCount] = static_cast<uint32_t>(_runPixel.size());
 }
 
 size_t TexelMap::Paint(Texture& texture, const Mat4& meshToWorld, const Brush& brush) const {
+    return PaintSegment<false>(texture, meshToWorld, Vec3(0), brush);
+}
+
+size_t TexelMap::PaintStroke(Texture& texture, const Mat4& meshToWorld, Vec3 fromInMesh,
+                             const Brush& brush) const {
+    return PaintSegment<true>(texture, meshToWorld, fromInMesh, brush);
+}
+
+template <bool kStroke>
+size_t TexelMap::PaintSegment(Texture& texture, const Mat4& meshToWorld, Vec3 fromInMesh,
+                              const Brush& brush) const {
     if (_x.empty() || texture.width() != _width || texture.height() != _height ||
         !(brush.radius > 0)) {
         return 0;
@@ -234,32 +284,50 @@ size_t TexelMap::Paint(Texture& texture, const Mat4& meshToWorld, const Brush& b
     }
     const Mat3 li = glm::inverse(l);
     const Mat3 g = glm::transpose(l) * l;
-    const Quadric dist2{g[0][0],
-                        g[1][1],
-                        g[2][2],
-                        2 * g[0][1],
-                        2 * g[0][2],
-                        2 * g[1][2],
-                        li * (brush.center - Vec3(meshToWorld[3]))};
+    // The segment a -> b in mesh space; a sphere is the segment of no length at b.
+    const Vec3 b = li * (brush.center - Vec3(meshToWorld[3]));
+    // A start that is not a place (an infinity, a NaN) paints the sphere where the brush is.
+    const bool fromKnown = glm::all(glm::lessThan(glm::abs(fromInMesh), Vec3(1e30f)));
+    Vec3 a = kStroke && fromKnown ? fromInMesh : b, other = b;
+    // Measured from the end nearer the mesh, so that a stroke from far away keeps its
+    // precision where it crosses the mesh.
+    const Vec3 middle = _origin + Vec3(_cells) * (0.5f * _cellSize);
+    if (glm::distance(other, middle) < glm::distance(a, middle)) {
+        std::swap(a, other);
+    }
+    // The segment's closest point to p is a + t u, t = <p - a, u>_g / <u, u>_g clamped to
+    // 0..length, with u the unit direction (so that no product overflows on a long stroke).
+    const Vec3 d = other - a;
+    const float largest = std::max({std::abs(d.x), std::abs(d.y), std::abs(d.z)});
+    const Vec3 u = largest > 1e-20f ? glm::normalize(d / largest) : Vec3(0);
+    const float length = largest > 1e-20f ? largest * glm::length(d / largest) : 0.0f;
+    const Vec3 gu = g * u;
+    const float ugu = glm::dot(u, gu);
+    const float invUgu = ugu > 1e-20f ? 1 / ugu : 0.0f;
+    const Quadric dist2{g[0][0], g[1][1], g[2][2], 2 * g[0][1], 2 * g[0][2], 2 * g[1][2], a};
     const float r = brush.radius;
     const float r2 = r * r;
     // Squared world length of a unit step in mesh space lies between these.
     const Vec2 stretch = EigenRange(g);
     const float core = Clamp01(brush.hardness) * r;
     const float core2 = core * core;
+    // Strength in 256ths: 256 at the core's edge, 0 at the radius.
+    const float fadeScale = core < r ? 256 / (r - core) : 0.0f;
 
-    // The brush's box in mesh space: half widths r * |row i of L^-1|.
+    // The brush's box in mesh space: half widths r * |row i of L^-1| round both ends.
     const Vec3 half = r * Vec3(glm::length(Vec3(li[0][0], li[1][0], li[2][0])),
                                glm::length(Vec3(li[0][1], li[1][1], li[2][1])),
                                glm::length(Vec3(li[0][2], li[1][2], li[2][2])));
-    const Vec3 lo = (dist2.c - half - _origin) / _cellSize;
-    const Vec3 hi = (dist2.c + half - _origin) / _cellSize;
+    const Vec3 lo = (glm::min(a, other) - half - _origin) / _cellSize;
+    const Vec3 hi = (glm::max(a, other) + half - _origin) / _cellSize;
     if (hi.x < 0 || hi.y < 0 || hi.z < 0 || lo.x >= static_cast<float>(_cells.x) ||
         lo.y >= static_cast<float>(_cells.y) || lo.z >= static_cast<float>(_cells.z)) {
         return 0;
     }
-    const glm::ivec3 c0 = glm::clamp(glm::ivec3(glm::floor(lo)), glm::ivec3(0), _cells - 1);
-    const glm::ivec3 c1 = glm::clamp(glm::ivec3(glm::floor(hi)), glm::ivec3(0), _cells - 1);
+    // Clamped before the conversion: a long stroke may reach far past the grid.
+    const Vec3 lastCell(_cells - 1);
+    const glm::ivec3 c0(glm::clamp(glm::floor(lo), Vec3(0), lastCell));
+    const glm::ivec3 c1(glm::clamp(glm::floor(hi), Vec3(0), lastCell));
 
     // Pixels are compared and written as whole words. Everything the loops touch is a
     // local: a byte store may alias any memory, so members would be reloaded after each write.
@@ -280,7 +348,18 @@ size_t TexelMap::Paint(Texture& texture, const Mat4& meshToWorld, const Brush& b
     const uint32_t* const runLength = _runLength.data();
     const Vec3 origin = _origin;
     const float cellSize = _cellSize;
+    const float cellHalfDiagonal = 0.8660254f * cellSize;
     const glm::ivec3 cells = _cells;
+    // Squared world distance from a texel's place to the segment.
+    auto distance2 = [&](float x, float y, float z) {
+        if constexpr (!kStroke) {
+            return dist2(x, y, z);
+        } else {
+            const float wx = x - a.x, wy = y - a.y, wz = z - a.z;
+            const float t = Clamp((wx * gu.x + wy * gu.y + wz * gu.z) * invUgu, 0.0f, length);
+            return dist2(x - t * u.x, y - t * u.y, z - t * u.z);
+        }
+    };
     size_t changed = 0;
     // The dirty rectangle grows by whole cells: an upload is a rectangle anyway.
     uint32_t x0 = UINT32_MAX, y0 = UINT32_MAX, x1 = 0, y1 = 0;
@@ -294,16 +373,31 @@ size_t TexelMap::Paint(Texture& texture, const Mat4& meshToWorld, const Brush& b
                 }
                 size_t cellChanged = 0;
                 // Whole cells out of the brush are skipped, and whole cells inside its
-                // full-strength core need no test per texel. The brush is an ellipsoid in
-                // mesh space; its stretch bounds the distance either way.
-                const Vec3 a = origin + Vec3(glm::ivec3(i, j, k)) * cellSize;
-                const Vec3 b = a + Vec3(cellSize);
-                const Vec3 nearest = glm::max(glm::max(a - dist2.c, dist2.c - b), Vec3(0));
-                if (stretch.x * glm::dot(nearest, nearest) > r2) {
-                    continue;
+                // full-strength core need no test per texel. The brush is an ellipsoid (or a
+                // capsule of them) in mesh space; its stretch bounds the distance either way.
+                const Vec3 ca = origin + Vec3(glm::ivec3(i, j, k)) * cellSize;
+                const Vec3 cb = ca + Vec3(cellSize);
+                bool inside = false;
+                if constexpr (!kStroke) {
+                    const Vec3 nearest = glm::max(glm::max(ca - a, a - cb), Vec3(0));
+                    if (stretch.x * glm::dot(nearest, nearest) > r2) {
+                        continue;
+                    }
+                    const Vec3 farthest = glm::max(glm::abs(ca - a), glm::abs(cb - a));
+                    inside = stretch.y * glm::dot(farthest, farthest) <= core2;
+                } else {
+                    // Through the cell's bounding sphere: the distance to a segment changes
+                    // no faster than the point moves.
+                    const Vec3 mid = (ca + cb) * 0.5f;
+                    const float te = Clamp(glm::dot(mid - a, u), 0.0f, length);
+                    const float centre = glm::length(mid - (a + te * u));
+                    const float nearest = std::max(0.0f, centre - cellHalfDiagonal);
+                    if (stretch.x * nearest * nearest > r2) {
+                        continue;
+                    }
+                    const float farthest = centre + cellHalfDiagonal;
+                    inside = stretch.y * farthest * farthest <= core2;
                 }
-                const Vec3 farthest = glm::max(glm::abs(a - dist2.c), glm::abs(b - dist2.c));
-                const bool inside = stretch.y * glm::dot(farthest, farthest) <= core2;
                 auto put = [&](Rgba8* px, uint32_t value) {
                     uint32_t old;
                     std::memcpy(&old, static_cast<const void*>(px), 4);
@@ -322,15 +416,16 @@ size_t TexelMap::Paint(Texture& texture, const Mat4& meshToWorld, const Brush& b
                     }
                 } else {
                     for (uint32_t e = begin; e < end; ++e) {
-                        const float d2 = dist2(xs[e], ys[e], zs[e]);
+                        const float d2 = distance2(xs[e], ys[e], zs[e]);
                         if (d2 > r2) {
                             continue;
                         }
                         uint32_t value = full;
                         if (d2 > core2) {
-                            const float strength = (r - std::sqrt(d2)) / (r - core);
-                            value = word(
-                                ToRgba8(Lerp(ToColor(pixels[pixelOf[e]]), brush.color, strength)));
+                            const float strength = (r - std::sqrt(d2)) * fadeScale;
+                            uint32_t old;
+                            std::memcpy(&old, static_cast<const void*>(pixels + pixelOf[e]), 4);
+                            value = Blend(old, full, static_cast<int>(strength + 0.5f));
                         }
                         put(pixels + pixelOf[e], value);
                     }

@@ -35,6 +35,12 @@ public:
     /// Paints the texels whose place on the mesh (seen through `meshToWorld`) is within the
     /// brush; only texels whose value changes are written and marked dirty. Returns how many.
     size_t Paint(Texture& texture, const Mat4& meshToWorld, const Brush& brush) const;
+    /// Paints the path a brush swept since it stood at `fromInMesh`, a point in the mesh's own
+    /// space (where the brush was relative to the mesh): the texels within the radius of the
+    /// segment from there to the brush's centre, a capsule, with distances in world units
+    /// through `meshToWorld`. A fast brush thus leaves a line, not a row of dots.
+    size_t PaintStroke(Texture& texture, const Mat4& meshToWorld, Vec3 fromInMesh,
+                       const Brush& brush) const;
 
     // The baked texels, sorted by grid cell (for checks and comparisons).
     size_t texelCount() const { return _x.size(); }
@@ -45,6 +51,10 @@ public:
     std::span<const uint32_t> pixels() const { return _pixel; }
 
 private:
+    template <bool kStroke>
+    size_t PaintSegment(Texture& texture, const Mat4& meshToWorld, Vec3 fromInMesh,
+                        const Brush& brush) const;
+
     int _width = 0, _height = 0;
     std::vector<float> _x, _y, _z;
     std::vector<uint32_t> _pixel;

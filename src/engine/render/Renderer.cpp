@@ -44,7 +44,19 @@ const std::vector<Renderer*>& AllRenderers() {
     return AllList();
 }
 
+const std::vector<Material*>& Renderer::List() const {
+    if (!_listed) {
+        _listed = true;
+        _materials.reserve(_designerMaterials.size());
+        for (const AssetRef<Material>& m : _designerMaterials) {
+            _materials.push_back(m.get());
+        }
+    }
+    return _materials;
+}
+
 void Renderer::SetSharedMaterials(std::vector<Material*> materials) {
+    _listed = true;
     _materials = std::move(materials);
     // Forget copies that are no longer shown, so the list stays as short as the slots.
     _ownCopies.erase(std::remove_if(_ownCopies.begin(), _ownCopies.end(),
@@ -56,6 +68,7 @@ void Renderer::SetSharedMaterials(std::vector<Material*> materials) {
 }
 
 void Renderer::SetSharedMaterial(Material* material) {
+    List();
     if (_materials.empty()) {
         _materials.push_back(material);
     } else {
@@ -69,7 +82,7 @@ bool Renderer::OwnsCopy(const Material* m) const {
 }
 
 Material* Renderer::material() {
-    if (_materials.empty() || !_materials[0]) {
+    if (List().empty() || !_materials[0]) {
         return nullptr;
     }
     if (!OwnsCopy(_materials[0])) {
@@ -80,6 +93,7 @@ Material* Renderer::material() {
 }
 
 std::vector<Material*> Renderer::materials() {
+    List();
     for (Material*& m : _materials) {
         if (m && !OwnsCopy(m)) {
             m = Material::Instantiate(*m);
@@ -108,15 +122,9 @@ Bounds Renderer::worldBounds() const {
 }
 
 void Renderer::OnCreate() {
-    // A copied renderer keeps what its source showed; content gives the designer's list.
-    if (!_copied && _materials.empty()) {
-        std::vector<Material*> list;
-        list.reserve(_designerMaterials.size());
-        for (const AssetRef<Material>& m : _designerMaterials) {
-            list.push_back(m.get());
-        }
-        SetSharedMaterials(std::move(list));
-    }
+    // A copied renderer keeps what its source showed; content gives the designer's list, unless
+    // something set a list (or changed a copy) before the object was first active.
+    List();
 }
 
 void Renderer::OnActivate() {
@@ -130,9 +138,9 @@ void Renderer::OnDeactivate() {
 void Renderer::OnCopiedFrom(const Component& source) {
     // Like the source, the copy shows the same material instances until it asks for its own.
     const auto& from = static_cast<const Renderer&>(source);
-    _materials = from._materials;
+    _materials = from.List();
     _ownCopies.clear();
-    _copied = true;
+    _listed = true;
 }
 
 void MeshRenderer::Describe(Schema<MeshRenderer>& s) {

@@ -4,8 +4,12 @@
 // away and the laser stage begins (the holding and the camera shake live in PlayerManager.cpp).
 // When the laser reaches the end of its path every piece falls free and the revealed objects
 // are offered for placing, or the level is judged at once.
+#include <string>
 #include <vector>
 
+#include "engine/audio/AudioSource.h"
+#include "engine/content/Assets.h"
+#include "engine/core/Trace.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/tween/TransformTweens.h"
@@ -14,6 +18,9 @@
 #include "game/layers/FlagPart.h"
 #include "game/level/PlayerManager.h"
 #include "game/shell/CameraManager.h"
+#include "game/shell/DataManager.h"
+#include "game/ui/UIManager.h"
+#include "platform/device/Haptics.h"
 
 namespace {
 
@@ -45,7 +52,66 @@ engine::SceneObject* ChildOrNull(const engine::SceneObject* parent, int index) {
     return parent && index >= 0 && index < parent->childCount() ? &parent->child(index) : nullptr;
 }
 
+// The stage's sounds, as the other stages have theirs: a hum while the laser moves, a burst
+// when it is through, a click for each object put in its place.
+constexpr const char* kLaserSoundPath = "sounds/laser-loop";
+constexpr const char* kShatterSoundPath = "sounds/crush";
+constexpr const char* kPlaceSoundPath = "sounds/place";
+
+bool VibrationOn() {
+    const BriskTemplate::DataManager* data = BriskTemplate::DataManager::instance.GetLive();
+    return data && data->vibration;
+}
+
+void Play(const engine::Ref<engine::AudioSource>& sound) {
+    if (engine::AudioSource* s = sound.GetLive()) {
+        s->Play();
+    }
+}
+
 } // namespace
+
+void PlayerManager::MakeShatteringSounds() {
+    engine::AssetLibrary* library = engine::AssetLibrary::CurrentOrNull();
+    const auto make = [&](const char* path, bool loop) -> engine::Ref<engine::AudioSource> {
+        std::string error;
+        engine::AudioClip* clip = library ? library->Get<engine::AudioClip>(path, &error) : nullptr;
+        if (!clip) {
+            engine::LogDiagnostic("PlayerManager: " + (library ? error : std::string(path)) +
+                                  "; the shattering plays without it");
+            return {};
+        }
+        engine::AudioSource& source = object().Add<engine::AudioSource>();
+        source.clip = engine::AssetRef<engine::AudioClip>(clip);
+        source.playOnAwake = false;
+        source.loop = loop;
+        return source;
+    };
+    _laserSound = make(kLaserSoundPath, true);
+    _shatterSound = make(kShatterSoundPath, false);
+    _placeSound = make(kPlaceSoundPath, false);
+}
+
+void PlayerManager::OnLaserHeld(bool held) {
+    engine::AudioSource* hum = _laserSound.GetLive();
+    if (held) {
+        if (hum && !hum->isPlaying()) {
+            hum->Play();
+        }
+        if (VibrationOn()) {
+            platform::Haptics::Current().Light();
+        }
+    } else if (hum) {
+        hum->Stop();
+    }
+}
+
+void PlayerManager::OnObjectPlaced() {
+    Play(_placeSound);
+    if (VibrationOn()) {
+        platform::Haptics::Current().Medium();
+    }
+}
 
 engine::Routine PlayerManager::Press() {
     const int i = currentSubstanceIndex;
@@ -62,8 +128,23 @@ engine::Routine PlayerManager::Press() {
     }
     canBeProcessed = false;
 
+    // The presser comes down only on a layer standing in its place: one still waiting for its
+    // colour, or on its way down, would meet the presser half-way.
+    engine::Ref<FlagPart> layerRef(layer);
+    while ((layer = layerRef.GetLive()) && !layer->Standing()) {
+        co_await engine::NextFrame();
+    }
+    press = presser.GetLive();
+    if (!layer || !press) {
+        co_return;
+    }
+
     const float step = kLayerStep * static_cast<float>(i);
     engine::Ref<engine::SceneObject> presserRef(press);
+    // The presser's thump goes with its descent, as in the crushing of one-big-sand levels.
+    if (engine::AudioSource* thump = press->Get<engine::AudioSource>()) {
+        thump->Play();
+    }
     engine::TweenLocalMoveY(press->transform(), step + kTouchHeight, kDescendSeconds)
         .SetEase(engine::Ease::Linear)
         .OnComplete([presserRef, step] {
@@ -76,6 +157,9 @@ engine::Routine PlayerManager::Press() {
     co_await engine::Wait(kDescendSeconds);
     if (FlagPart* l = flagParts[static_cast<size_t>(i)].GetLive()) {
         l->Press();
+        if (VibrationOn()) {
+            platform::Haptics::Current().Medium(); // the presser meets the layer
+        }
     }
     co_await engine::Wait(kHoldSeconds);
 
@@ -112,8 +196,16 @@ void PlayerManager::FinishCurrentProcess() {
         for (engine::MeshRenderer* piece : pieces) {
             piece->SetSharedMaterial(m); // one material with the pressed substance
         }
+        // The inside the laser lays bare is the same sand: the core's band of this layer, still
+        // hidden in the shatter group, takes the material too.
+        engine::SceneObject* group = ChildOrNull(fracturedSubstance.GetLive(), kShatterGroup);
+        engine::SceneObject* band = ChildOrNull(ChildOrNull(group, 0), i);
+        if (engine::MeshRenderer* r = band ? band->Get<engine::MeshRenderer>() : nullptr) {
+            r->SetSharedMaterial(m);
+        }
     }
     pressed->SetActive(false);
+    engine::trace::Record("level_control", {{"call", "FinishCurrentProcess"}, {"layer", i}});
 
     if (i == static_cast<int>(flagParts.size()) - 1) {
         if (engine::SceneObject* group = ChildOrNull(fracturedSubstance.GetLive(), kShatterGroup)) {
@@ -132,12 +224,16 @@ void PlayerManager::FinishCurrentProcess() {
         engine::TweenMoveY(t, t.position().y - kVesselDrop, kVesselDropSeconds)
             .SetEase(engine::Ease::Linear)
             .SetLink(*this)
-            .OnComplete([this] { isShattering = true; });
+            .OnComplete([this] {
+                isShattering = true;
+                engine::trace::Record("level_control", {{"call", "StartShattering"}});
+            });
     } else {
+        // The next layer's press waits for its colour (see ChooseColor).
         canPickColor = true;
-        // Nothing else re-arms the press, and a shattering level needs one press per layer:
-        // the next layer is in place as soon as this one is finished.
-        canBeProcessed = true;
+        if (um && um->colorsBG) {
+            um->colorsBG->object().SetActive(true);
+        }
     }
 }
 
@@ -158,6 +254,14 @@ engine::Routine PlayerManager::FixSpline() {
 
 void PlayerManager::OnShatterCompleted(double) {
     isShattered = true;
+    if (engine::AudioSource* hum = _laserSound.GetLive()) {
+        hum->Stop();
+    }
+    Play(_shatterSound);
+    if (VibrationOn()) {
+        platform::Haptics::Current().Medium();
+    }
+    engine::trace::Record("level_control", {{"call", "OnShatterCompleted"}});
     engine::SceneObject* fractured = fracturedSubstance.GetLive();
     if (engine::SceneObject* group = ChildOrNull(fractured, kShatterGroup)) {
         if (engine::SceneObject* shell = ChildOrNull(group, 0)) {

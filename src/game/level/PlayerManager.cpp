@@ -15,11 +15,13 @@
 #include "game/layers/FlagPart.h"
 #include "game/level/GlassMesh.h"
 #include "game/shell/CameraManager.h"
+#include "game/shell/DataManager.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/InputManager.h"
 #include "game/shell/LevelManager.h"
 #include "game/ui/TutorialPanel.h"
 #include "game/ui/UIManager.h"
+#include "platform/device/Haptics.h"
 
 using BriskTemplate::CameraManager;
 using BriskTemplate::GameManager;
@@ -302,6 +304,8 @@ void PlayerManager::Describe(engine::Schema<PlayerManager>& s) {
     s.Field("shakeDuration", &PlayerManager::shakeDuration)
         .Doc("Seconds left until the next camera shake of the laser stage");
     s.Field("shakeElapsedTime", &PlayerManager::shakeElapsedTime).Doc("Not read");
+    s.Field("showStageHints", &PlayerManager::showStageHints)
+        .Doc("Teach every stage of this level with its instruction, whatever the level number");
     s.Rule(CheckLevel);
 
     s.Method("OnStartGame", &PlayerManager::OnStartGame);
@@ -367,15 +371,23 @@ void PlayerManager::OnStart() {
     sandContainer = &container;
     currentGlassMesh = glassMeshes.empty() ? engine::Ref<GlassMesh>() : glassMeshes[0];
 
+    if (laser) {
+        MakeShatteringSounds();
+        // The template says that this level presses layers; each press waits for its layer's
+        // colour, so that a stray touch can neither press before the start nor press a layer
+        // in a colour nobody chose.
+        canBeProcessed = false;
+    }
     if (um) {
-        // A one-big-sand level takes a colour by a tap; the others by press and release.
+        // A glass level pours while a colour is held; the other kinds take a colour by a tap.
+        const bool byTap = isOneBigSand || laser;
         for (engine::Button* button : {um->colorButton0.Get(), um->colorButton1.Get(), um->colorButton2.Get()}) {
             if (!button) {
                 continue;
             }
-            button->SetEnabled(isOneBigSand);
+            button->SetEnabled(byTap);
             if (engine::PointerTrigger* trigger = button->object().Get<engine::PointerTrigger>()) {
-                trigger->SetEnabled(!isOneBigSand);
+                trigger->SetEnabled(!byTap);
             }
         }
     }
@@ -476,27 +488,30 @@ void PlayerManager::Update() {
 
 void PlayerManager::OnStartGame() {
     canPickColor = true;
-    if (!um) {
-        return;
-    }
-    if (um->colorPanel) {
+    if (um && um->colorPanel) {
         um->colorPanel->object().SetActive(true);
     }
-    const GameManager* game = GameManager::instance.GetLive();
-    if (game && game->level == 2 && um->tutorialPanel) {
-        BriskTemplate::TutorialPanel& tutorial = *um->tutorialPanel;
-        tutorial.Active(true);
-        if (tutorial.hand) {
-            tutorial.hand->object().SetActive(false);
-        }
-        if (tutorial.instruction) {
-            tutorial.instruction->SetText("HOLD TO POUR");
-            if (engine::RectLayout* rect = tutorial.instruction->object().Get<engine::RectLayout>()) {
-                rect->anchorMin = {0.5f, 0};
-                rect->anchorMax = {0.5f, 0};
-                rect->SetAnchoredPosition({0, 540});
-                rect->sizeDelta = {700, 100};
-            }
+    if (laser) {
+        ShowTarget(); // this level is judged on its colours: the player must see them
+    }
+    RefreshHints();
+}
+
+void PlayerManager::ShowTarget() {
+    engine::RectLayout* target = um ? um->finalObject.GetLive() : nullptr;
+    if (!target) {
+        return;
+    }
+    target->object().SetActive(true);
+    // Under the picture, the colours asked for, first layer first, as the buttons show them.
+    engine::SceneObject& picture = target->object();
+    engine::SceneObject* chips = picture.childCount() > 1 ? &picture.child(1) : nullptr;
+    for (int i = 0; chips && i < chips->childCount() && i < static_cast<int>(requiredColors.size());
+         ++i) {
+        const int c = requiredColors[static_cast<size_t>(i)];
+        engine::Image* chip = chips->child(i).Get<engine::Image>();
+        if (chip && c >= 0 && c < static_cast<int>(colors.size())) {
+            chip->color = colors[static_cast<size_t>(c)];
         }
     }
 }
@@ -511,6 +526,7 @@ void PlayerManager::OnPress() {
     if (isShattered || !laser) {
         return;
     }
+    DismissHint(); // the player holds, as the laser stage's instruction asks
     if (!laser->object().activeSelf()) {
         for (size_t i = 0; i < shatteredObjectMaterials.size() && i < chosenColors.size(); ++i) {
             const int chosen = chosenColors[i];
@@ -521,11 +537,15 @@ void PlayerManager::OnPress() {
         laser->object().SetActive(true);
     }
     laser->follow = true;
+    OnLaserHeld(true);
 }
 
 void PlayerManager::OnRelease() {
     if (isShattering && laser) {
         laser->follow = false;
+        if (!isShattered) {
+            OnLaserHeld(false);
+        }
     }
 }
 
@@ -540,6 +560,11 @@ void PlayerManager::Shake() {
     const float duration = random.Range(0.1f, 0.3f);
     if (CameraManager* rig = CameraManager::instance.GetLive()) {
         rig->Shake(force, duration);
+    }
+    // Each jolt of the camera is a knock of the laser on the block: a light tap with it.
+    const BriskTemplate::DataManager* data = BriskTemplate::DataManager::instance.GetLive();
+    if (data && data->vibration) {
+        platform::Haptics::Current().Light();
     }
 }
 
@@ -560,6 +585,7 @@ void PlayerManager::CheckSuccess() {
 }
 
 void PlayerManager::PlaceDraggableObject() {
+    OnObjectPlaced();
     ++draggedObjectAmount;
     if (draggedObjectAmount == draggableObjectAmount) {
         CheckSuccess();

@@ -112,6 +112,8 @@ public:
     engine::Ref<engine::SceneObject> substanceSpawnPoint;
     int currentSubstanceIndex = 0;
     int totalProcessAmount = 3;
+    /// A press on the screen may press the current layer. A shattering level clears it when it
+    /// first runs; each layer's colour tap sets it, and the press clears it again.
     bool canBeProcessed = false;
     engine::Ref<engine::SplineFollower> laser;
     engine::Ref<engine::SceneObject> kap;
@@ -138,6 +140,9 @@ public:
     bool isPourOnCD = false;
     float shakeDuration = 0.1f;
     float shakeElapsedTime = 0;
+    /// This template teaches its stages on its first pass: each stage's instruction shows
+    /// when the stage begins (the first level of each kind sets it).
+    bool showStageHints = false;
 
     static constexpr float kLevelTimeScale = 1.25f;
     static constexpr const char* kSandPiecePath = "prefabs/smooth-cube";
@@ -147,8 +152,11 @@ public:
     void OnCreate() override;
     void OnStart() override;
     void Update() override;
+    void AfterUpdate() override { RefreshHints(); }
 
     void OnStartGame();
+    /// Shows the picture of the object the level asks for, with the colours it asks for.
+    void ShowTarget();
     void OnPress();
     void OnRelease();
     void Shake();
@@ -179,14 +187,41 @@ public:
     engine::Routine FixSpline();
     void FinishCurrentProcess();
     void OnShatterCompleted(double percent);
+    /// The finger holds (true) or lets go of (false) the laser: its hum and a light tap.
+    void OnLaserHeld(bool held);
+    /// An object revealed by the shattering is in its place: a click and a medium tap.
+    void OnObjectPlaced();
 
     // ---- one-piece crushing (layers/PlayerManagerCrush.cpp) ---------------------------------
     void ActivateOneBigCrushing();
     void CrushOneBig();
     void CompleteCrushingOneBig();
 
-    // ---- the cutting stage (slicing/PlayerManagerCut.cpp) -----------------------------------
+    // ---- the stage instructions (level/PlayerManagerHints.cpp) ------------------------------
+    /// The instructions a level shows, one at a time, each while its stage runs.
+    enum class StageHint {
+        None,
+        PickColor,
+        HoldToPour,
+        HoldToCrush,
+        TapToSqueeze,
+        HoldToShatter,
+        SwerveToSlice,
+        DragToPlace,
+    };
+    static const char* HintText(StageHint hint);
+    /// The instruction on screen now.
+    StageHint shownHint() const { return _shownHint; }
+    /// Shows the instruction of the stage that runs now, if this level teaches it, and hides
+    /// one whose stage is over. Runs after every frame's tweens and routines.
+    void RefreshHints();
+    /// The player has done what the instruction asked: it stays away until the next stage.
+    void DismissHint();
+    /// The block is on its way to the knife: the swerve hint may show (on level 1 of a
+    /// one-big-sand level, or where the level teaches its stages).
     void ShowTutorial();
+
+    // ---- the cutting stage (slicing/PlayerManagerCut.cpp) -----------------------------------
     void RearrangeKatana();
     void ArrangeMainInsideMaterial();
 
@@ -202,8 +237,28 @@ private:
     /// The block has turned into place: the block to cut takes over from it.
     void OnCuttingReady();
     // ---- shattering (private) ----
+    /// The laser's hum while it moves, the burst when it is through and the click of a placed
+    /// object: sources the controller makes for a shattering level, whose template brings none.
+    engine::Ref<engine::AudioSource> _laserSound;
+    engine::Ref<engine::AudioSource> _shatterSound;
+    engine::Ref<engine::AudioSource> _placeSound;
+    void MakeShatteringSounds();
     // ---- crushing (private) ----
     /// From a crush's start until the presser is back up: further crush calls are ignored.
     bool _oneBigCrushBusy = false;
     // ---- cutting (private) ----
+    // ---- stage instructions (private) ----
+    struct HintStage {
+        int id = 0; ///< which stage (and layer) runs; 0: none that has an instruction
+        StageHint hint = StageHint::None;
+    };
+    HintStage CurrentHintStage() const;
+    bool Teaches(StageHint hint) const;
+    void ShowHint(StageHint hint);
+    void HideHint(StageHint hint);
+    bool _cuttingBegun = false;
+    bool _swerveHintAsked = false;
+    int _hintStage = 0;
+    bool _hintDismissed = false;
+    StageHint _shownHint = StageHint::None;
 };

@@ -85,9 +85,12 @@ void PaintOneBigBlock(PlayerManager& pm) {
     if (!painters) {
         return;
     }
+    // A painter paints only once it has its layer's colour: one that was on before would
+    // have laid its blank colour wherever it reached.
     for (int i = 0; i < painters->childCount() && i < 3; ++i) {
         if (auto* sphere = painters->child(i).Get<engine::PaintSphere>()) {
             sphere->SetColor(colors[static_cast<size_t>(chosenColors[static_cast<size_t>(i)])]);
+            sphere->SetEnabled(true);
         }
     }
     // Out past the block and back, then the painters are switched off.
@@ -150,15 +153,22 @@ void PlayerManager::ChooseColor(int colorIndex) {
         }
         chosenColors[static_cast<size_t>(s)] = colorIndex;
         if (FlagPart* layer = flagParts[static_cast<size_t>(s)].GetLive()) {
-            layer->ArrangeColors();
+            // It waits hidden above, so that the presser never meets it on the way to a lower
+            // layer; coloured, it drops into its place.
+            layer->object().SetActive(true);
+            layer->StartFallingOld();
         }
+        // The chosen colour arms this layer's press; the colour choice goes until the layer
+        // is done.
         canPickColor = false;
+        canBeProcessed = true;
+        if (um && um->colorsBG) {
+            um->colorsBG->object().SetActive(false);
+        }
         return;
     }
 
-    if (um && um->tutorialPanel && um->tutorialPanel->object().activeSelf()) {
-        um->tutorialPanel->Active(false);
-    }
+    DismissHint(); // a press on a colour is what the colour stage's instruction asks for
     const int layer = currentSandLayer;
     if (!canPickColor || layer < 0 || layer >= static_cast<int>(requiredPourAmounts.size()) ||
         pouredAmount == requiredPourAmounts[static_cast<size_t>(layer)]) {

@@ -12,6 +12,7 @@
 
 #include "engine/core/Layers.h"
 #include "engine/geometry/PaintSphere.h"
+#include "engine/geometry/PaintSystem.h"
 #include "engine/geometry/PaintableTexture.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/tween/TransformTweens.h"
@@ -66,31 +67,6 @@ template <class T> void SetObjectActive(const engine::Ref<T>& ref, bool active) 
     }
 }
 
-/// The tutorial panel's text hint at the bottom of the screen, without the hand (level 2 only).
-void ShowHint(UIManager* um, const char* text) {
-    const BriskTemplate::GameManager* game = BriskTemplate::GameManager::instance.GetLive();
-    if (!um || !game || game->level != 2) {
-        return;
-    }
-    BriskTemplate::TutorialPanel* tutorial = um->tutorialPanel.GetLive();
-    if (!tutorial) {
-        return;
-    }
-    tutorial->Active(true);
-    if (tutorial->hand) {
-        tutorial->hand->object().SetActive(false);
-    }
-    if (engine::Text* instruction = tutorial->instruction.GetLive()) {
-        instruction->SetText(text);
-        if (engine::RectLayout* rect = instruction->object().Get<engine::RectLayout>()) {
-            rect->anchorMin = {0.5f, 0};
-            rect->anchorMax = {0.5f, 0};
-            rect->SetAnchoredPosition({0, 540});
-            rect->sizeDelta = {700, 100};
-        }
-    }
-}
-
 void SetWorldY(engine::Transform& t, float y) {
     const engine::Vec3 p = t.position();
     t.SetPosition({p.x, y, p.z});
@@ -103,9 +79,7 @@ engine::RigidBody* BodyOf(const engine::Ref<engine::RigidBody>& body) { return b
 void PlayerManager::ToggleSmashing(bool holding) {
     engine::trace::Record("level_control", {{"call", "ToggleSmashing"}, {"holding", holding}});
     isHolding = holding;
-    if (um && um->tutorialPanel && um->tutorialPanel->object().activeSelf()) {
-        um->tutorialPanel->Active(false);
-    }
+    DismissHint(); // holding or letting go of the smash button: its instruction has done its job
 }
 
 void PlayerManager::PrearrangeGlassMeshColor() {
@@ -195,6 +169,11 @@ engine::Routine PlayerManager::StartPressing() {
     }
     glass->transform().SetLocalPosition({-5, fillingY, 10});
     block->transform().SetPosition({-5, paintedSliceableMeshStartPos.y, 10});
+    // Put there, not moved there: the sand must not paint a streak across the jump.
+    if (engine::PaintSystem* paint = engine::PaintSystem::Of(world())) {
+        paint->Lift(glass->object());
+        paint->Lift(*block);
+    }
     for (engine::RigidBody* body : {BodyOf(blockBodyRef), BodyOf(glassBodyRef)}) {
         if (body) {
             body->SetVelocity({kRunSpeed, 0, 0});
@@ -242,7 +221,7 @@ engine::Routine PlayerManager::StartPressing() {
                 SetObjectActive(um->smashBG, true);
             }
             StartRoutine(PressNew());
-            ShowHint(um.GetLive(), "HOLD TO CRUSH");
+            RefreshHints();
         });
 }
 
@@ -355,8 +334,8 @@ void PlayerManager::CompleteSmashingStage() {
         SetObjectActive(um->colorsBG, true);
         SetObjectActive(um->smashBG, false);
     }
-    ShowHint(um.GetLive(), "HOLD TO POUR");
     canPickColor = true;
+    RefreshHints();
 }
 
 void PlayerManager::SetUpCutting() {
@@ -400,7 +379,9 @@ void PlayerManager::SetUpCutting() {
         .OnComplete([this] { OnCuttingReady(); });
 
     // The block shows the sand-cutting material with its own painted texture; the faces a cut
-    // opens show the first layer's inside paint.
+    // opens show the painted inside. That is the second layer's inside when there is one: the
+    // first layer's was put away before the second layer was poured, so only the second shows
+    // both layers' bands across the whole face.
     if (engine::MeshRenderer* renderer = block->Get<engine::MeshRenderer>()) {
         engine::Material* painted = renderer->material();
         engine::Texture* texture = painted ? painted->mainTexture() : nullptr;
@@ -410,7 +391,8 @@ void PlayerManager::SetUpCutting() {
             if (outside) {
                 renderer->SetSharedMaterial(outside);
             }
-            engine::MeshRenderer* inside = insidePaintHelper.GetLive();
+            engine::MeshRenderer* inside =
+                insidePaintHelper2 ? insidePaintHelper2.GetLive() : insidePaintHelper.GetLive();
             engine::Material* insideMaterial = inside ? inside->material() : nullptr;
             if (cutFace && insideMaterial) {
                 cutFace->SetMainTexture(insideMaterial->mainTexture());

@@ -13,6 +13,11 @@
 
 namespace BriskTemplate {
 
+namespace {
+/// The picture is shown a little larger on the failure panel than during play.
+constexpr float kFailedObjectScale = 1.25f;
+} // namespace
+
 engine::Ref<LevelManager> LevelManager::instance;
 std::string LevelManager::templateOverride;
 int LevelManager::templateOverrideScene = -1;
@@ -51,6 +56,8 @@ void LevelManager::Describe(engine::Schema<LevelManager>& s) {
     s.Field("startEvent", &LevelManager::startEvent).Doc("Raised when the player starts the level");
     s.Field("endGameEvent", &LevelManager::endGameEvent)
         .Doc("Raised once when the level ends: true for success, false for failure");
+    s.Field("failedObjectPosition", &LevelManager::failedObjectPosition)
+        .Doc("Anchored position of the asked-for object's picture on the failure panel");
     s.Method("StartGame", &LevelManager::StartGame);
     s.Method("Success", &LevelManager::Success);
     s.Method("Fail", &LevelManager::Fail);
@@ -124,7 +131,13 @@ void LevelManager::Fail() {
     if (ui && ui->finalObject && ui->endPanel) {
         engine::RectLayout& picture = *ui->finalObject;
         picture.transform().SetParent(&ui->endPanel->transform(), true);
-        picture.SetAnchoredPosition({395, -451});
+        // Placed from the panel's middle, whatever corner it was anchored to during play.
+        picture.anchorMin = {0.5f, 0.5f};
+        picture.anchorMax = {0.5f, 0.5f};
+        picture.pivot = {0.5f, 0.5f};
+        picture.SetAnchoredPosition(failedObjectPosition);
+        picture.transform().SetLocalScale(engine::Vec3(kFailedObjectScale));
+        picture.object().SetActive(true);
     }
     isGameActive = true;
     engine::trace::Record("level_end", {{"success", false}, {"scene", world().activeSceneIndex()}});

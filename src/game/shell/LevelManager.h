@@ -37,6 +37,9 @@ public:
     engine::AssetRef<engine::Material> sandCuttingOutIOS;
     int skyboxIndex = 0;
     std::vector<engine::AssetRef<engine::Material>> skyboxMaterials;
+    /// Where the failure panel shows the picture of the object asked for, from the panel's
+    /// middle (in reference pixels).
+    engine::Vec2 failedObjectPosition{395, -451};
     /// True once the level has ended (first Success or Fail).
     bool isGameActive = false;
     engine::Event startEvent;

@@ -1,5 +1,6 @@
 #include "game/shell/SoundManager.h"
 
+#include "engine/audio/AudioSystem.h"
 #include "game/shell/DataManager.h"
 #include "game/shell/SingleInstance.h"
 
@@ -51,6 +52,11 @@ void SoundManager::AllSound(bool mute) {
         if (engine::AudioSource* source = sound.source.GetLive()) {
             source->volume = mute ? 0.0f : sound.volume;
         }
+    }
+    // The levels' own sources (pouring, pressing, crushing, the knife) are not in the table;
+    // off means silent for them too, and for those that start later.
+    if (engine::AudioSystem* audio = world().GetSystem<engine::AudioSystem>()) {
+        audio->SetMasterVolume(mute ? 0.0f : 1.0f);
     }
 }
 

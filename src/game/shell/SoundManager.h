@@ -1,5 +1,6 @@
 // The table of named sounds. At start-up each entry gets its own audio source on the manager's
-// object; scene events play a sound by name. The sound switch silences every source at once.
+// object; scene events play a sound by name. The sound switch silences every source at once:
+// the table's, and through the audio system's master volume every other source of the game.
 #pragma once
 
 #include <string>
@@ -43,7 +44,8 @@ public:
     void Construct();
     /// Plays the first entry of that name (case-sensitive); an unknown name plays nothing.
     void Play(const std::string& name);
-    /// Every source silent (mute) or at its entry's volume.
+    /// Every source silent (mute) or at its entry's volume; every other source of the game
+    /// silent or at its own.
     void AllSound(bool mute);
 };
 

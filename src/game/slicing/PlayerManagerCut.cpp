@@ -1,4 +1,4 @@
-// The cutting stage's operations of the level controller: the swerve hint, the hand-over at
+// The cutting stage's operations of the level controller: the hand-over at
 // the end of every cut (the knife rewound and frozen, the block moved on to its next cut
 // point, or the finished object shown with its accuracy and the trophy room entered), and the
 // inside texture of the second sand layer on the block's cut faces.
@@ -24,11 +24,6 @@ using BriskTemplate::CameraManager;
 
 namespace {
 
-/// Levels from this one on show no swerve hint.
-constexpr int kLastTutorialLevel = 1;
-/// The hand's sweep: down to this anchored height, this long, this many times.
-constexpr float kHandLowY = -400, kHandSweepSeconds = 3;
-constexpr int kHandSweeps = 4;
 /// The block's move to the next cut point: a pause, then the slide.
 constexpr float kMoveDelaySeconds = 0.5f, kMoveSeconds = 0.5f;
 /// The finished object's flight to the camera, and the cutting set's slide out of view.
@@ -69,33 +64,6 @@ void ShowAccuracy(PlayerManager& level) {
 }
 
 } // namespace
-
-void PlayerManager::ShowTutorial() {
-    const BriskTemplate::GameManager* game = BriskTemplate::GameManager::instance.GetLive();
-    BriskTemplate::UIManager* ui = um.GetLive() ? um.GetLive() : BriskTemplate::UIManager::instance.GetLive();
-    if (!game || game->level > kLastTutorialLevel || !ui || !ui->tutorialPanel) {
-        return;
-    }
-    BriskTemplate::TutorialPanel& tutorial = *ui->tutorialPanel;
-    tutorial.Active(true);
-    if (tutorial.instruction) {
-        tutorial.instruction->SetText("SWERVE TO SLICE");
-    }
-    engine::Image* hand = tutorial.hand.GetLive();
-    engine::RectLayout* handRect = hand ? hand->object().Get<engine::RectLayout>() : nullptr;
-    if (!handRect) {
-        return;
-    }
-    const engine::Ref<engine::SceneObject> handObject(&hand->object());
-    engine::TweenAnchoredY(*handRect, kHandLowY, kHandSweepSeconds)
-        .SetEase(engine::Ease::OutQuad)
-        .SetLoops(kHandSweeps, engine::LoopKind::Restart)
-        .OnComplete([handObject] {
-            if (engine::SceneObject* h = handObject.GetLive()) {
-                h->SetActive(false);
-            }
-        });
-}
 
 void PlayerManager::RearrangeKatana() {
     Katana::waitCutObjectMoveX = true;

@@ -47,6 +47,8 @@ void SceneController::Describe(engine::Schema<SceneController>& s) {
     s.Field("inProgressImage", &SceneController::inProgressImage)
         .Doc("Fills over the picture its parent's image shows");
     s.Field("progressText", &SceneController::progressText).Doc("The \"% UNLOCKED\" label");
+    s.Field("onTrophyPlaced", &SceneController::onTrophyPlaced)
+        .Doc("Raised when the trophy is placed on its shelf point (the scene pays the level's coins here)");
     s.Method("OnSuccess", &SceneController::OnSuccess);
     s.Method("ShowProgressingImage", &SceneController::ShowProgressingImage);
     // Levels 1 to 15 each show one of the three collection pictures.
@@ -150,6 +152,7 @@ void SceneController::OnSuccess() {
     if (BriskTemplate::GameManager* game = BriskTemplate::GameManager::instance.GetLive()) {
         game->LevelUp();
     }
+    onTrophyPlaced.Invoke();
     CallLater("ShowProgressingImage", kShowProgressDelay);
     if (engine::Text* text = instruction.GetLive()) {
         text->object().SetActive(false);

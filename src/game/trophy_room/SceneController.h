@@ -34,6 +34,8 @@ public:
     /// Fills over the unfilled picture that its parent's image shows.
     engine::Ref<engine::Image> inProgressImage;
     engine::Ref<engine::Text> progressText;
+    /// Raised once, the moment the trophy is on its place: the level is won (and saved).
+    engine::Event onTrophyPlaced;
 
     static constexpr int kCollectionSize = 5;
     /// Levels above this have no collection picture and end at once.

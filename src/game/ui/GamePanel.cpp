@@ -1,12 +1,31 @@
 #include "game/ui/GamePanel.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
+#include <string>
 
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/ValueTweens.h"
+#include "game/shell/GameManager.h"
 #include "game/trophy_room/SceneController.h"
 
 namespace BriskTemplate {
+
+namespace {
+/// How long the display takes to count to a new amount.
+constexpr float kCountSeconds = 0.3f;
+
+/// A shown number truncated toward zero, kept within int (a float past it cannot be cast).
+int WholeNumber(float value) {
+    constexpr double kHighest = std::numeric_limits<int>::max();
+    constexpr double kLowest = std::numeric_limits<int>::min();
+    const double v = std::isfinite(value) ? static_cast<double>(value) : 0.0;
+    return static_cast<int>(std::clamp(std::trunc(v), kLowest, kHighest));
+}
+} // namespace
 
 void GamePanel::Describe(engine::Schema<GamePanel>& s) {
     s.Field("coinPanelRect", &GamePanel::coinPanelRect)
@@ -17,6 +36,7 @@ void GamePanel::Describe(engine::Schema<GamePanel>& s) {
         .NotEmpty()
         .Doc("Carries the restart button");
     s.Method("AddMoney", &GamePanel::AddMoney);
+    s.Method("ShowMoney", &GamePanel::ShowMoney);
     s.Method("OnClickRestartButton", &GamePanel::OnClickRestartButton);
 }
 
@@ -39,8 +59,11 @@ void GamePanel::OnStart() {
     if (engine::Button* button = restartButton()) {
         button->onClick.AddListener([this] { OnClickRestartButton(); }, this);
     }
+    // The counter holds the player's money, so that what a level pays counts up from it.
+    const GameManager* game = GameManager::instance.GetLive();
+    inGameCurrency = game ? game->money : 0;
     if (engine::Text* text = moneyText()) {
-        text->SetText("0");
+        text->SetText(std::to_string(inGameCurrency));
     }
 }
 
@@ -69,24 +92,33 @@ void GamePanel::SetMoney(float to, float duration) {
         return; // the display holds no number: nothing to count from
     }
     engine::Ref<engine::Text> target(text);
+    const std::string last = std::to_string(_exactTarget ? *_exactTarget : WholeNumber(to));
+    _exactTarget.reset();
     tween = engine::TweenFloat(static_cast<float>(start), to, duration,
                                [target](float value) {
                                    if (engine::Text* t = target.GetLive()) {
-                                       t->SetText(std::to_string(static_cast<int>(value)));
+                                       t->SetText(std::to_string(WholeNumber(value)));
                                    }
                                })
                 .SetLink(*text)
-                .OnComplete([target, to] {
+                .OnComplete([target, last] {
                     if (engine::Text* t = target.GetLive()) {
-                        t->SetText(std::to_string(static_cast<int>(to)));
+                        t->SetText(last);
                     }
                 });
 }
 
 void GamePanel::AddMoney(int amount) {
     // The running total grows, so two additions of 5 show 10.
-    inGameCurrency += amount;
-    SetMoney(static_cast<float>(inGameCurrency), 0.3f);
+    const int64_t total = static_cast<int64_t>(inGameCurrency) + amount;
+    ShowMoney(static_cast<int>(std::clamp<int64_t>(total, std::numeric_limits<int>::min(),
+                                                   std::numeric_limits<int>::max())));
+}
+
+void GamePanel::ShowMoney(int total) {
+    inGameCurrency = total;
+    _exactTarget = total;
+    SetMoney(static_cast<float>(total), kCountSeconds);
 }
 
 void GamePanel::OnClickRestartButton() {

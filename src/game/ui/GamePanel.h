@@ -1,6 +1,8 @@
 // The in-game panel: a money counter that counts up and pulses, and the restart button.
 #pragma once
 
+#include <optional>
+
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectLayout.h"
@@ -24,12 +26,17 @@ public:
 
     /// Counts the shown number to `to` over `duration` and pulses the display.
     void SetMoney(float to, float duration);
-    /// Adds to the running total and counts the display to it.
+    /// Adds to the running total and counts the display to it (never past the largest int).
     void AddMoney(int amount);
+    /// Counts the display to the player's whole money, `total`, which it holds from now on.
+    void ShowMoney(int total);
     void OnClickRestartButton();
 
 private:
+    /// The player's money when the panel first runs, and what the display counts to since.
     int inGameCurrency = 0;
+    /// The exact number a count-up from ShowMoney ends on; a float cannot hold every int.
+    std::optional<int> _exactTarget;
     engine::Tween tween;
     engine::Tween _pulse; // the running pulse: a new one replaces it, from the rest scale
     engine::Vec3 _restScale{1, 1, 1}; // the display's scale before any pulse

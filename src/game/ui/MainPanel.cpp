@@ -14,9 +14,29 @@ void MainPanel::Describe(engine::Schema<MainPanel>& s) {
 }
 
 void MainPanel::OnStart() {
-    if (GameManager* game = GameManager::instance.GetLive()) {
-        levelText->SetText("LEVEL " + std::to_string(game->level));
-        moneyText->SetText(std::to_string(game->money));
+    ShowProgress();
+}
+
+void MainPanel::Update() {
+    const GameManager* game = GameManager::instance.GetLive();
+    if (game && (!_shown || game->level != _shownLevel || game->money != _shownMoney)) {
+        ShowProgress();
+    }
+}
+
+void MainPanel::ShowProgress() {
+    const GameManager* game = GameManager::instance.GetLive();
+    if (!game) {
+        return;
+    }
+    _shown = true;
+    _shownLevel = game->level;
+    _shownMoney = game->money;
+    if (engine::Text* text = levelText.GetLive()) {
+        text->SetText("LEVEL " + std::to_string(game->level));
+    }
+    if (engine::Text* text = moneyText.GetLive()) {
+        text->SetText(std::to_string(game->money));
     }
 }
 

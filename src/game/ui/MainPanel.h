@@ -1,4 +1,5 @@
-// The start panel: the level number, the money and the start button.
+// The start panel: the level number, the money and the start button. Its texts follow the
+// game's level and money whenever they change while it shows.
 #pragma once
 
 #include "engine/ui/Text.h"
@@ -13,8 +14,15 @@ public:
 
     static void Describe(engine::Schema<MainPanel>& s);
     void OnStart() override;
+    void Update() override;
     /// The start button's click.
     void OnPressStart();
+
+private:
+    void ShowProgress();
+    int _shownLevel = 0;
+    int _shownMoney = 0;
+    bool _shown = false;
 };
 
 } // namespace BriskTemplate

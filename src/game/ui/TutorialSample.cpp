@@ -37,6 +37,15 @@ void TutorialSample::ShowTutorial() {
     if (!textRect || !handRect || !instructionText) {
         return;
     }
+    // Below the middle of the screen: the shared panel's rectangles may be anchored for the
+    // level's hints at the bottom edge, where these positions would lie off screen.
+    for (engine::RectLayout* rect : {textRect.Get(), handRect.Get()}) {
+        rect->anchorMin = {0.5f, 0.5f};
+        rect->anchorMax = {0.5f, 0.5f};
+    }
+    textRect->sizeDelta = {700, 200}; // room for the hint's two lines
+    // The hand hangs from its fingertip, so that its taps and its tilt keep it below the text.
+    handRect->pivot = {0.5f, 1};
     textRect->SetAnchoredPosition({0, -250});
     handRect->SetAnchoredPosition({0, -500});
     handRect->transform().SetLocalEulerAngles({0, 0, 30});

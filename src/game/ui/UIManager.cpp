@@ -3,6 +3,7 @@
 #include "game/shell/GameManager.h"
 #include "game/shell/LevelManager.h"
 #include "game/shell/SingleInstance.h"
+#include "game/shell/SoundManager.h"
 #include "game/ui/EndPanel.h"
 #include "game/ui/GamePanel.h"
 #include "game/ui/MainPanel.h"
@@ -41,6 +42,8 @@ void UIManager::Describe(engine::Schema<UIManager>& s) {
     s.Field("tutorialPanel", &UIManager::tutorialPanel)
         .NotEmpty()
         .Doc("The shared tutorial panel (instruction and hand)");
+    s.Field("showMainPanel", &UIManager::showMainPanel)
+        .Doc("Show the start panel at start-up; off in a scene the player does not start (the trophy room)");
     s.Method("StartGame", &UIManager::StartGame);
     s.Method("EndGame", &UIManager::EndGame);
 }
@@ -49,10 +52,10 @@ void UIManager::OnCreate() { ClaimSceneInstance(*this, instance); }
 
 void UIManager::OnStart() {
     if (mainPanel) {
-        mainPanel->Active(true);
+        mainPanel->Active(showMainPanel);
     }
     if (gamePanel) {
-        gamePanel->Active(false);
+        gamePanel->Active(!showMainPanel);
     }
     if (endPanel) {
         endPanel->Active(false);
@@ -64,10 +67,8 @@ void UIManager::OnStart() {
         level->startEvent.AddListener([this] { StartGame(); }, this);
         level->endGameEvent.AddListener([this](bool success) { EndGame(success); }, this);
     }
-    if (world().activeSceneIndex() == 0 && GameManager::instance && GameManager::instance->level == 1 &&
-        colorPick) {
-        colorPick->object().SetActive(true);
-    }
+    // The colour-pick hint of the first level waits for the colour choice itself: the level
+    // controller shows it when a colour can be picked and hides it once one is.
 }
 
 void UIManager::StartGame() {
@@ -80,8 +81,16 @@ void UIManager::EndGame(bool success) {
     gamePanel->ActiveSmooth(false, 0.5f);
     if (success) {
         endPanel->Success();
+        // The picture of what was asked for has served (only a failure keeps it, on its panel).
+        if (finalObject) {
+            finalObject->object().SetActive(false);
+        }
     } else {
         endPanel->Fail();
+    }
+    // The end panel comes with its chime or its low two notes (the level ends once, so once).
+    if (SoundManager* sounds = SoundManager::instance.GetLive()) {
+        sounds->Play(success ? "success" : "fail");
     }
 }
 

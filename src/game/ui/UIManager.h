@@ -36,6 +36,9 @@ public:
     engine::Ref<GamePanel> gamePanel;
     engine::Ref<EndPanel> endPanel;
     engine::Ref<TutorialPanel> tutorialPanel;
+    /// A scene that is not started by the player (the trophy room) shows the in-game panel at
+    /// start-up instead of the start panel.
+    bool showMainPanel = true;
 
     static engine::Ref<UIManager> instance;
 

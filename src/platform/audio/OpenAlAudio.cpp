@@ -2,7 +2,9 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <AL/alext.h>
+#if __has_include(<AL/alext.h>)
+#include <AL/alext.h> // ALC_SOFT_loopback; the browser's OpenAL has no extensions header
+#endif
 
 #include <cmath>
 #include <string>
@@ -18,7 +20,11 @@ struct OpenAlAudio::Impl {
     OpenAlOptions options;
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
+#ifdef ALC_SOFT_loopback
     LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
+#else
+    void (*renderSamples)(ALCdevice*, void*, ALCsizei) = nullptr; // never set: no loopback
+#endif
     std::unordered_map<const engine::AudioClip*, ALuint> buffers; // clips live for the run
     std::unordered_map<Voice, ALuint> sources;
     Voice lastVoice = 0;
@@ -57,6 +63,9 @@ engine::Result<std::unique_ptr<OpenAlAudio>> OpenAlAudio::Open(const OpenAlOptio
         }
         impl->context = alcCreateContext(impl->device, nullptr);
     } else {
+#ifndef ALC_SOFT_loopback
+        return Error{"audio: this OpenAL has no ALC_SOFT_loopback"};
+#else
         if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
             return Error{"audio: OpenAL has no ALC_SOFT_loopback"};
         }
@@ -76,6 +85,7 @@ engine::Result<std::unique_ptr<OpenAlAudio>> OpenAlAudio::Open(const OpenAlOptio
                                      options.sampleRate,
                                      0};
         impl->context = alcCreateContext(impl->device, attributes);
+#endif
     }
     if (!impl->context) {
         alcCloseDevice(impl->device);

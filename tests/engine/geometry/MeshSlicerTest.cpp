@@ -141,6 +141,51 @@ TEST_P(MeshSlicerTest, CapsFaceOutAlongThePlaneInTheirOwnSubMesh) {
 INSTANTIATE_TEST_SUITE_P(Meshes, MeshSlicerTest, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return info.param.name; });
 
+// A cut face shows a texture laid out in rows by height as level bands at the heights they have
+// on the side: v is the point's height in the mesh, whatever way the plane turns.
+TEST(MeshSlicerCapUvTest, CapVIsTheHeightInTheMeshSoBandsLieLevel) {
+    struct PlaneCase {
+        const char* name;
+        Vec3 normal;
+        bool level; ///< the cut itself is level: its whole face is one height
+    };
+    const PlaneCase planes[] = {
+        {"across_x", {1, 0, 0}, false},
+        {"across_z", {0, 0, -1}, false},
+        {"leaning_30_degrees", {0.866f, 0.5f, 0}, false},
+        {"oblique", {1, 1, 1}, false},
+        {"nearly_level", {0.1f, 1, 0.05f}, false},
+        {"level", {0, 1, 0}, true},
+    };
+    // A block standing off the origin, taller than wide, as the blocks that are cut.
+    Mesh block;
+    block.Append(MakeCylinder({1.9f, 3, 40}), glm::translate(Mat4(1), Vec3(0.3f, 1.1f, -0.2f)));
+    const float bottom = block.bounds().min.y, height = block.bounds().size().y;
+    MeshSlicer slicer;
+    for (const PlaneCase& c : planes) {
+        SCOPED_TRACE(c.name);
+        Mesh negative, positive;
+        ASSERT_TRUE(slicer.Slice(block,
+                                 Plane::FromPointNormal({0.5f, 1.3f, 0}, glm::normalize(c.normal)),
+                                 {1, 1}, negative, positive));
+        for (const Mesh* part : {&negative, &positive}) {
+            const std::vector<uint32_t>& cap = part->subMeshes[1];
+            ASSERT_FALSE(cap.empty());
+            float vLo = 2, vHi = -1, uLo = 2, uHi = -1;
+            for (uint32_t i : cap) {
+                const Vec3 p = part->positions[i];
+                const Vec2 uv = part->uvs[i];
+                EXPECT_NEAR(uv.y, (p.y - bottom) / height, 1e-5f);
+                vLo = std::min(vLo, uv.y), vHi = std::max(vHi, uv.y);
+                uLo = std::min(uLo, uv.x), uHi = std::max(uHi, uv.x);
+            }
+            EXPECT_EQ(vHi - vLo < 1e-5f, c.level) << "a slanted face spans several heights";
+            EXPECT_GT(uHi - uLo, 0.2f) << "u runs along each level line";
+            EXPECT_TRUE(uLo >= -1e-5f && uHi <= 1.00001f);
+        }
+    }
+}
+
 TEST(MeshSlicerMissTest, ReportsNothingCutWhenThePlaneMissesOrOnlyTouches) {
     const Mesh cube = MakeBox({{2, 2, 2}});
     const Plane planes[] = {

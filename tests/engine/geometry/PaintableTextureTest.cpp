@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <string>
 #include <vector>
+
+#include "engine/core/Trace.h"
 
 #include "engine/content/Assets.h"
 #include "engine/geometry/MeshFilter.h"
@@ -115,52 +117,38 @@ TEST_F(PaintableTextureTest, ClearFillsEverythingWithTheFillColour) {
     EXPECT_EQ(t.dirty().x1, t.width());
 }
 
-TEST_F(PaintableTextureTest, ABrushAtRestStopsRepaintingUntilSomethingChanges) {
-    PaintSystem& paint = *PaintSystem::Of(world);
-    brush->hardness = 0.5f; // a soft edge takes frames to settle
-    // Made first: a brush joining or leaving makes everyone paint afresh anyway.
-    SceneObject& other = world.CreateObject("Other");
-    PaintSphere& second = other.Add<PaintSphere>();
-    second.radius = 0.3f;
-    second.color = kBlue;
-    other.transform().SetPosition({3, 0, 3}); // off the floor until it is moved over it
-    size_t changed = 1;
-    for (int i = 0; i < 200 && changed > 0; ++i) {
-        changed = paint.PaintAll();
-    }
-    ASSERT_EQ(changed, 0u) << "a resting brush settles";
-    const std::vector<Rgba8> settled = paint.PaintAll() == 0 ? paintable->texture()->pixels()
-                                                             : std::vector<Rgba8>{};
-    ASSERT_FALSE(settled.empty());
-
-    // Each change that matters makes it paint again, exactly as if it never stopped.
-    struct Change {
-        const char* what;
-        std::function<void()> make;
-    };
-    const Change changes[] = {
-        {"the texture cleared", [&] { paintable->Clear(); }},
-        {"another brush painted over it, then left",
-         [&] {
-             other.transform().SetPosition({0, 0, 0});
-             paint.PaintAll();
-             other.transform().SetPosition({3, 0, 3});
-         }},
-        {"the floor moved and came back",
-         [&] {
-             floor->transform().SetPosition({0.2f, 0, 0});
-             paint.PaintAll();
-             floor->transform().SetPosition({0, 0, 0});
-             paintable->Clear();
-         }},
-    };
-    for (const Change& c : changes) {
-        c.make();
-        for (int i = 0; i < 200 && paint.PaintAll() > 0; ++i) {
+TEST_F(PaintableTextureTest, TexelMapsAreBakedWithTheContentAndSharedByShape) {
+    std::vector<std::string> bakes;
+    trace::SetSink([&](std::string_view line) {
+        if (line.find("\"texel_map_baked\"") != std::string_view::npos) {
+            bakes.emplace_back(line);
         }
-        EXPECT_EQ(At(0.5f, 0.5f), ToRgba8(kRed)) << c.what;
-        EXPECT_TRUE(paintable->texture()->pixels() == settled) << c.what;
-    }
+    });
+    auto painted = [&](const char* name, Mesh mesh) -> SceneObject& {
+        SceneObject& o = world.CreateObject(name);
+        o.Add<MeshFilter>().SetMesh(std::move(mesh));
+        o.Add<MeshRenderer>().SetSharedMaterials({&material});
+        o.Add<PaintableTexture>();
+        return o;
+    };
+    SceneObject& first = painted("First", MakeBox({}));
+    ASSERT_EQ(bakes.size(), 1u) << "baked when the component is made";
+    painted("Twin", MakeBox({})); // the same shape takes the same map
+    painted("Other", MakeBox({{2, 1, 1}}));
+    EXPECT_EQ(bakes.size(), 2u);
+    brush->transform().SetPosition({0, 0.5f, 0});
+    world.Frame(kFrame);
+    world.Frame(kFrame);
+    EXPECT_EQ(bakes.size(), 2u) << "painting bakes nothing more";
+    EXPECT_EQ(first.Get<PaintableTexture>()->texture()->Pixel(128, 170).a, 255);
+
+    // A copy gets a new mesh (a cut part): it is baked when it is first painted, not before.
+    SceneObject& copy = world.Copy(first);
+    EXPECT_EQ(bakes.size(), 2u);
+    copy.Get<MeshFilter>()->SetMesh(MakeBox({{1, 1, 0.5f}, {1, 2, 1}}));
+    world.Frame(kFrame);
+    EXPECT_EQ(bakes.size(), 3u);
+    trace::SetSink(nullptr);
 }
 
 TEST_F(PaintableTextureTest, TextureOutlivesItsObjectAndIsReused) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -21,6 +23,22 @@ std::set<uint32_t> TexelsWithin(const TexelMap& map, const Mat4& toWorld, Vec3 c
     for (size_t i = 0; i < map.texelCount(); ++i) {
         const Vec3 world(toWorld * Vec4(map.xs()[i], map.ys()[i], map.zs()[i], 1));
         if (glm::distance(world, centre) <= radius) {
+            out.insert(map.pixels()[i]);
+        }
+    }
+    return out;
+}
+
+/// The same for the capsule from `from` to `to` (world).
+std::set<uint32_t> TexelsNearSegment(const TexelMap& map, const Mat4& toWorld, Vec3 from, Vec3 to,
+                                     float radius) {
+    std::set<uint32_t> out;
+    const Vec3 d = to - from;
+    for (size_t i = 0; i < map.texelCount(); ++i) {
+        const Vec3 world(toWorld * Vec4(map.xs()[i], map.ys()[i], map.zs()[i], 1));
+        const float t =
+            glm::dot(d, d) > 0 ? Clamp01(glm::dot(world - from, d) / glm::dot(d, d)) : 0;
+        if (glm::distance(world, from + t * d) <= radius) {
             out.insert(map.pixels()[i]);
         }
     }
@@ -91,6 +109,61 @@ INSTANTIATE_TEST_SUITE_P(
             "rescaled_unevenly", glm::scale(Mat4(1), Vec3(3, 0.5f, 1)), {0.9f, -0.5f, 0}, 0.6f},
         PlacementCase{"over_a_corner", glm::scale(Mat4(1), Vec3(0.2f)), {1, 0.5f, 0.5f}, 0.05f}),
     [](const auto& info) { return info.param.name; });
+
+// The path a brush swept, in the mesh's own space: from a point of the mesh to another (the
+// second seen through the placement), across the box's edge.
+TEST_P(TexelMapPaintTest, AStrokePaintsExactlyTheTexelsWithinTheRadiusOfItsPath) {
+    const PlacementCase& c = GetParam();
+    TexelMap map;
+    map.Bake(MakeRoundedBox({{2, 1, 1}, 0.2f, 4}), 128, 128);
+    Texture texture(128, 128, kFill);
+    const Vec3 fromInMesh = c.meshPoint + Vec3(-0.9f, 0, 0.4f);
+    const Vec3 from(c.toWorld * Vec4(fromInMesh, 1));
+    const Vec3 to(c.toWorld * Vec4(c.meshPoint, 1));
+    const size_t changed =
+        map.PaintStroke(texture, c.toWorld, fromInMesh, {to, c.radius, kPaint, 1});
+
+    const std::set<uint32_t> expected = TexelsNearSegment(map, c.toWorld, from, to, c.radius);
+    // More than the brush covers at either end: the path between is painted too.
+    const size_t ends = TexelsWithin(map, c.toWorld, from, c.radius).size() +
+                        TexelsWithin(map, c.toWorld, to, c.radius).size();
+    ASSERT_GT(expected.size(), ends);
+    EXPECT_EQ(TexelsOf(texture, ToRgba8(kPaint)), expected);
+    EXPECT_EQ(changed, expected.size());
+}
+
+TEST(TexelMapTest, AStrokeOfNoLengthPaintsTheSphere) {
+    TexelMap map;
+    map.Bake(MakePlane({{2, 2}}), 64, 64);
+    Texture sphere(64, 64, kFill), stroke(64, 64, kFill);
+    const TexelMap::Brush brush{{0.3f, 0, -0.2f}, 0.45f, kPaint, 0.5f};
+    map.Paint(sphere, Mat4(1), brush);
+    map.PaintStroke(stroke, Mat4(1), brush.center, brush);
+    EXPECT_TRUE(sphere.pixels() == stroke.pixels());
+}
+
+TEST(TexelMapTest, AStrokeFromFarAwayOrFromNowherePaintsOnlyWhatItCrosses) {
+    TexelMap map;
+    map.Bake(MakePlane({{2, 2}}), 64, 64);
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        Vec3 from;
+        Vec3 sameAs; ///< a start that paints the same on this plane (x and z within 1)
+    };
+    const Case cases[] = {
+        {"from far past the plane's edge", {-1e20f, 0, 0}, {-2, 0, 0}},
+        {"from nowhere: the sphere alone", {inf, 0, std::nanf("")}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Texture texture(64, 64, kFill);
+        const TexelMap::Brush brush{{0, 0, 0}, 0.3f, kPaint, 1};
+        map.PaintStroke(texture, Mat4(1), c.from, brush);
+        EXPECT_EQ(TexelsOf(texture, ToRgba8(kPaint)),
+                  TexelsNearSegment(map, Mat4(1), c.sameAs, brush.center, brush.radius));
+    }
+}
 
 TEST(TexelMapTest, RepaintingTheSameChangesAndDirtiesNothing) {
     TexelMap map;

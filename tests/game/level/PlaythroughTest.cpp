@@ -138,7 +138,7 @@ TEST_F(PlaythroughTest, AShatteringLevelIsPressedShatteredAndJudgedInTheLevelSce
     StartLevel(4);
     for (int layer = 0; layer < pm().totalProcessAmount; ++layer) {
         SCOPED_TRACE(layer);
-        ASSERT_TRUE(Until([&] { return pm().canPickColor && pm().canBeProcessed; }, 10));
+        ASSERT_TRUE(Until([&] { return pm().canPickColor; }, 10));
         const Vec2 colour = ColorButton(pm().requiredColors[static_cast<size_t>(layer)]);
         Tap(colour.x, colour.y);
         EXPECT_EQ(pm().chosenColors[static_cast<size_t>(layer)], pm().requiredColors[static_cast<size_t>(layer)]);

@@ -419,7 +419,8 @@ TEST_F(PressTest, BothLayersPressedCarryThePaintedBlockToTheCuttingPosition) {
 
         SceneObject& block = Block();
         engine::Texture* painted = block.Get<engine::PaintableTexture>()->texture();
-        engine::Texture* inside = p.insidePaintHelper->object().Get<engine::PaintableTexture>()->texture();
+        // The second layer's inside: the first layer's was put away before the second was poured.
+        engine::Texture* inside = p.insidePaintHelper2->object().Get<engine::PaintableTexture>()->texture();
         EXPECT_FALSE(SmashButtonShown());
         EXPECT_EQ(block.layer, engine::kIgnoreRaycastLayer);
         EXPECT_EQ(block.parent(), &Find("Cut/CameraCutTarget"));
@@ -433,7 +434,7 @@ TEST_F(PressTest, BothLayersPressedCarryThePaintedBlockToTheCuttingPosition) {
             EXPECT_FALSE(Find(hidden).activeSelf()) << hidden;
         }
         // The sand-cutting material for this platform, with the block's own paint; the cut
-        // faces show the first layer's inside paint.
+        // faces show the inside paint that has seen both layers.
         engine::MeshRenderer& renderer = *block.Get<engine::MeshRenderer>();
         engine::Material& outside = c.ios ? cuttingOutIOS : cuttingOut;
         engine::Material& cutFace = c.ios ? cuttingInIOS : cuttingIn;

@@ -103,7 +103,9 @@ TEST_F(LevelFlowTest, FailTwiceMovesThePictureIntoTheEndPanelOnce) {
     EXPECT_EQ(ends, std::vector<bool>{false});
     engine::RectLayout& picture = *UIManager::instance->finalObject;
     EXPECT_EQ(picture.object().parent(), &UIManager::instance->endPanel->object());
-    EXPECT_TRUE(engine::ApproxEqual(picture.anchoredPosition(), engine::Vec2(395, -451)));
+    EXPECT_TRUE(engine::ApproxEqual(picture.anchoredPosition(),
+                                    LevelManager::instance->failedObjectPosition));
+    EXPECT_TRUE(picture.object().activeSelf()) << "the failure panel shows what was asked for";
     Seconds(1);
     EXPECT_TRUE(UIManager::instance->endPanel->object().activeSelf());
     EXPECT_TRUE(Traced("\"variant\":\"fail\""));
@@ -141,10 +143,26 @@ TEST_F(LevelFlowTest, StartPanelShowsLevelAndMoneyAndTheStartButtonStarts) {
     EXPECT_TRUE(UIManager::instance->gamePanel->object().activeSelf());
 }
 
-TEST_F(LevelFlowTest, ColourPickHintShowsOnTheFirstLevel) {
+TEST_F(LevelFlowTest, StartPanelFollowsTheLevelAndTheMoneyWhileItShows) {
+    saves.values = {{"level", 4}, {"money", 10}};
+    OpenStore();
     Start(0);
-    EXPECT_TRUE(UIManager::instance->colorPick->object().activeSelf());
+    MainPanel& main = *UIManager::instance->mainPanel;
+    GameManager::instance->LevelUp();
+    GameManager::instance->AddMoney(15);
+    Frames(1);
+    EXPECT_EQ(main.levelText->text(), "LEVEL 5");
+    EXPECT_EQ(main.moneyText->text(), "25");
+}
+
+TEST_F(LevelFlowTest, ColourPickHintOfTheFirstLevelWaitsForTheColourChoice) {
+    Start(0);
     EXPECT_TRUE(Traced("\"text\":\"LEVEL 1\""));
+    EXPECT_FALSE(UIManager::instance->colorPick->object().activeSelf())
+        << "not over the start panel";
+    Tap(540, 480);
+    Frames(1);
+    EXPECT_TRUE(UIManager::instance->colorPick->object().activeSelf());
 }
 
 TEST_F(LevelFlowTest, TemplatePathsFollowTheLoopRuleAndScene) {

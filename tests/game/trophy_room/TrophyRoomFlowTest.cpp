@@ -8,8 +8,10 @@
 #include "engine/ui/Text.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/LevelManager.h"
+#include "game/shell/LevelReward.h"
 #include "game/ui/EndPanel.h"
 #include "game/ui/GamePanel.h"
+#include "game/ui/MainPanel.h"
 #include "game/ui/UIManager.h"
 
 namespace {
@@ -50,7 +52,6 @@ class TrophyRoomVisitTest : public TrophyRoomFlowTest,
 
 TEST_P(TrophyRoomVisitTest, PlacesTheTrophySavesTheLevelAndShowsTheCollection) {
     const VisitCase& c = GetParam();
-    const float cameraX = -1.45f; // as the scene sets it up
     StartRoom(c.level);
 
     ASSERT_NE(trophy().place(), nullptr);
@@ -62,7 +63,9 @@ TEST_P(TrophyRoomVisitTest, PlacesTheTrophySavesTheLevelAndShowsTheCollection) {
         EXPECT_EQ(Instruction().text(), "DRAG TO PLACE");
     }
     Seconds(CameraManager::kSwingDelay + CameraManager::kSwingSeconds + 0.1f);
-    EXPECT_NEAR(CameraX(), c.mirrored ? -cameraX : cameraX, 1e-4) << "the camera's side";
+    // The camera frames the whole shelf from its middle, where the swing to the mirrored side
+    // leaves it.
+    EXPECT_NEAR(CameraX(), 0, 1e-4);
 
     PlaceTrophy();
     ASSERT_TRUE(trophy().isPlaced());
@@ -186,6 +189,48 @@ TEST_F(TrophyRoomFlowTest, TheEndPanelsButtonLeadsToTheRunner) {
     Tap(540, 960 - 420); // the continue button, 420 below the middle of the reference screen
     Frames(2);
     EXPECT_EQ(world->activeSceneIndex(), 2);
+}
+
+TEST_F(TrophyRoomFlowTest, TheRoomShowsItsCoinsAndNoStartPanel) {
+    StartRoom(3);
+    const BriskTemplate::UIManager& ui = *BriskTemplate::UIManager::instance;
+    EXPECT_FALSE(ui.mainPanel->object().activeInHierarchy()) << "no LEVEL n over the shelf";
+    EXPECT_TRUE(ui.gamePanel->object().activeInHierarchy());
+}
+
+TEST_F(TrophyRoomFlowTest, AWonLevelPaysItsCoinsSavedCountedUpAndShownOnTheNextStartPanel) {
+    saves.values["money"] = 40;
+    StartRoom(3);
+    const BriskTemplate::UIManager& ui = *BriskTemplate::UIManager::instance;
+    EXPECT_EQ(ui.gamePanel->moneyText()->text(), "40") << "the counter shows the player's money";
+    PlaceTrophy();
+    EXPECT_EQ(saves.values["money"], 65) << "saved the moment the trophy is on its place";
+    EXPECT_EQ(BriskTemplate::GameManager::instance->money, 65);
+    Seconds(0.4f);
+    EXPECT_TRUE(ui.gamePanel->object().activeInHierarchy()) << "where the player sees it";
+    EXPECT_TRUE(Traced("\"text\":\"5")) << "the display counted up on the way";
+    EXPECT_EQ(ui.gamePanel->moneyText()->text(), "65");
+    Seconds(1 + 0.6f + 1.2f);
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(CountTraced("\"key\":\"money\""), 1) << "one level, one payment";
+
+    Tap(540, 960 - 420); // on to the runner
+    Frames(2);
+    ASSERT_EQ(world->activeSceneIndex(), 2);
+    EXPECT_EQ(BriskTemplate::UIManager::instance->mainPanel->moneyText->text(), "65");
+    OpenStore(); // a restarted app
+    EXPECT_EQ(engine::Store::Current().GetInt("money", 0), 65);
+}
+
+TEST_F(TrophyRoomFlowTest, ALostLevelPaysNothing) {
+    saves.values["money"] = 40;
+    StartRoom(3);
+    engine::SceneObject* reward = world->FindObject("LevelReward");
+    ASSERT_NE(reward, nullptr);
+    reward->Get<BriskTemplate::LevelReward>()->Pay(false);
+    Seconds(0.5f);
+    EXPECT_EQ(saves.values["money"], 40);
+    EXPECT_EQ(BriskTemplate::UIManager::instance->gamePanel->moneyText()->text(), "40");
 }
 
 TEST(UnlockedTextTest, RoundsToWholePercent) {

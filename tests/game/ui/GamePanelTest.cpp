@@ -48,6 +48,18 @@ TEST_F(GamePanelTest, AdditionsKeepARunningTotal) {
     EXPECT_EQ(panel->moneyText()->text(), "10");
 }
 
+TEST_F(GamePanelTest, AdditionsStopAtTheLargestIntAndEndOnItExactly) {
+    panel->ShowMoney(2147483000);
+    Seconds(0.4f);
+    EXPECT_EQ(panel->moneyText()->text(), "2147483000") << "exact, though no float holds it";
+    panel->AddMoney(1000);
+    Seconds(0.4f);
+    EXPECT_EQ(panel->moneyText()->text(), "2147483647");
+    panel->AddMoney(5);
+    Seconds(0.4f);
+    EXPECT_EQ(panel->moneyText()->text(), "2147483647");
+}
+
 TEST_F(GamePanelTest, OverlappingPulsesReturnToTheRestScale) {
     const engine::Vec3 rest = panel->coinPanelRect->transform().localScale();
     panel->SetMoney(10, 0.3f);

@@ -1,6 +1,7 @@
 #include "game/ShellFixture.h"
 
 #include "engine/ui/Image.h"
+#include "engine/ui/RectLayout.h"
 #include "engine/ui/Text.h"
 #include "game/ui/TutorialPanel.h"
 #include "game/ui/TutorialSample.h"
@@ -26,6 +27,26 @@ TEST_F(TutorialTest, FreshInstallShowsTheHintAndTheFirstPressEndsItForGood) {
     Seconds(0.6f);
     EXPECT_FALSE(panel.object().activeSelf());
     EXPECT_EQ(world->FindObject("Tutorial")->Get<TutorialSample>(), nullptr);
+}
+
+TEST_F(TutorialTest, TheRunnersHintIsOnScreenOnceTheRunStarts) {
+    Start(2);
+    TutorialPanel& panel = *UIManager::instance->tutorialPanel;
+    Tap(540, 480);
+    Seconds(0.6f);
+    ASSERT_TRUE(panel.object().activeInHierarchy());
+    EXPECT_GT(panel.group()->alpha, 0.99f) << "faded in";
+    const engine::Vec2 screen(1080, 1920);
+    for (const engine::RectLayout* rect : {panel.instruction->object().Get<engine::RectLayout>(),
+                                           panel.hand->object().Get<engine::RectLayout>()}) {
+        engine::Vec2 corners[4];
+        rect->GetWorldCorners(corners);
+        SCOPED_TRACE(rect->object().name);
+        EXPECT_GE(corners[0].x, 0.0f);
+        EXPECT_GE(corners[0].y, 0.0f) << "not below the bottom edge";
+        EXPECT_LE(corners[2].x, screen.x);
+        EXPECT_LE(corners[2].y, screen.y);
+    }
 }
 
 TEST_F(TutorialTest, ACountedTutorialRemovesItselfButStillResetsTheHand) {

@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
+#include "support/UniqueDir.h"
 
 namespace sandart_test {
 
@@ -18,9 +19,7 @@ ScratchDirectory::ScratchDirectory() {
     for (char& c : name) {
         c = (c == '/') ? '_' : c;
     }
-    _path = std::filesystem::temp_directory_path() /
-            ("sandart-store-" + std::to_string(::getpid())) / name;
-    std::filesystem::remove_all(_path);
+    _path = testing_support::UniqueDir("sandart-store") / name;
     std::filesystem::create_directories(_path);
 }
 

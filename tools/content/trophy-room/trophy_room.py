@@ -90,6 +90,8 @@ def trophy_file(number):
             {"type": "MeshRenderer", "materials": [mat_path(m) for m in materials]},
             {"type": "BoxCollider", "center": center, "size": size},
             {"type": "TrophyDraggableObject"},
+            # A soft shadow on whatever it stands on: the floor, its plate on the shelf.
+            {"type": "BlobShadow", "spread": 1.3, "strength": 0.35},
         ],
     }
 
@@ -106,7 +108,12 @@ SHELF_HALF_WIDTH = 3.05
 BOARD = 0.08
 SPAWN = (-1.45, 0.0, -1.0)
 CAMERA = {"position": [-1.45, 3.4, -9.5], "rotation": [5, 0, 0]}
-HAND_START = (-1.3, 0.45, -0.45)
+HAND_START = (-1.3, 0.45, -1.0)  # in front of the trophy, so that the trophy does not hide it
+LEVEL_REWARD = 25  # coins for each level won, paid when its trophy is on the shelf
+# What the camera keeps whole on screen: the cabinet (its top board overhangs a little) and the
+# rugs the trophy waits on, on both sides.
+FRAME_MIN = (-(SHELF_HALF_WIDTH + 0.15), -0.05, SPAWN[2] - 0.9)
+FRAME_MAX = (SHELF_HALF_WIDTH + 0.15, ROWS[-1] + (ROWS[1] - ROWS[0]) + 0.15, SHELF_BACK)
 
 
 def place_position(index):
@@ -213,11 +220,11 @@ def room_canvas():
                             {"type": "CanvasGroup", "blocksRaycasts": False}],
              "children": [
                  {"name": "Card", "components": [
-                     rect((0.5, 0.5), (0, 70), (500, 500)),
+                     rect((0.5, 0.5), (0, 60), (480, 480)),
                      {"type": "Image", "sprite": "sprites/panel", "imageType": "sliced",
                       "color": [1, 1, 1, 0.88], "raycastTarget": False}]},
                  {"name": "Picture", "components": [
-                     rect((0.5, 0.5), (0, 70), (400, 400)),
+                     rect((0.5, 0.5), (0, 60), (390, 390)),
                      {"type": "Image", "sprite": DND + "/_sprites/progress-0",
                       "color": [0.2, 0.16, 0.3, 0.3], "preserveAspect": True,
                       "raycastTarget": False}],
@@ -254,7 +261,10 @@ def scene_file():
             {"name": "RoomCamera", "tag": "MainCamera", "transform": CAMERA,
              "components": [{"type": "Camera", "fieldOfView": 45, "nearClip": 0.3,
                              "farClip": 100, "backgroundColor": ROOM_COLORS["room-wall"][0]},
-                            {"type": "TrophyCameraManager"}]},
+                            # The whole shelf and the trophy's spot on the floor, clear of
+                            # the coins above and the instruction below, on every screen.
+                            {"type": "TrophyCameraManager", "frameMin": list(FRAME_MIN),
+                             "frameMax": list(FRAME_MAX)}]},
             {"name": "Room", "children": [
                 solid("Floor", (24, 1, 20), (0, -0.5, 0), "room-floor"),
                 solid("Wall", (24, 14, 1), (0, 6, SHELF_BACK + 0.5), "room-wall")] + [
@@ -270,7 +280,10 @@ def scene_file():
             {"name": "SpawnPoint", "id": "spawnPoint", "transform": {"position": list(SPAWN)}},
             hand(),
             {"template": "prefabs/ui/shell", "name": "Shell",
-             "overrides": {"Canvas/MainPanel/StartButton:active": False}},
+             # The room has no start: its interface is the in-game panel from the first frame.
+             "overrides": {"Canvas:UIManager.showMainPanel": False}},
+            {"name": "LevelReward", "id": "levelReward",
+             "components": [{"type": "LevelReward", "amount": LEVEL_REWARD}]},
             room_canvas(),
             {"name": "SceneController", "components": [{
                 "type": "SceneController", "instruction": "#instruction",
@@ -278,7 +291,9 @@ def scene_file():
                 "progressSprites": [DND + "/_sprites/progress-%d" % i for i in range(3)],
                 "spawnPoint": "#spawnPoint", "endPanel": "/Shell/Canvas/EndPanel",
                 "progressPanel": "#progressPanel", "inProgressImage": "#inProgressImage",
-                "progressText": "#progressText"}]},
+                "progressText": "#progressText",
+                # The trophy on its shelf: the level is won, and pays its coins.
+                "onTrophyPlaced": [{"target": "#levelReward", "method": "Pay", "arg": True}]}]},
         ],
     }
 
