@@ -212,23 +212,21 @@ BENCHMARK(BM_TweenStartFinishShake)->Unit(benchmark::kMicrosecond);
 
 // ---- the naive design, for comparison ----------------------------------------------------------
 
-float OutQuad(float t) {
-    return t * (2 - t);
-}
-
 struct NaiveTween {
     float elapsed = 0;
     float duration = 1;
     bool yoyo = false;
     bool loop = true;
-    bool linear = false;              // OutQuad otherwise
+    Ease ease = kDefaultEase;         // the curve its counterpart of ours runs
     std::function<void(float)> apply; // eased progress -> writes the value
     std::function<void()> onComplete;
 };
 
-std::unique_ptr<NaiveTween> Naive(float duration, bool yoyo, std::function<void(float)> apply) {
+std::unique_ptr<NaiveTween> Naive(float duration, bool yoyo, std::function<void(float)> apply,
+                                  Ease ease = kDefaultEase) {
     auto t = std::make_unique<NaiveTween>();
     t->duration = duration;
+    t->ease = ease;
     t->yoyo = yoyo;
     t->apply = std::move(apply);
     return t;
@@ -269,7 +267,7 @@ struct NaiveChain {
                 u = 1;
                 step.done = true;
             }
-            tween.apply(tween.linear ? u : OutQuad(u));
+            tween.apply(EaseValue(tween.ease, u));
         }
     }
 };
@@ -277,7 +275,7 @@ struct NaiveChain {
 NaiveChain::Step Step(float start, float duration, std::function<void(float)> apply) {
     auto tween = Naive(duration, false, std::move(apply));
     tween->loop = false;
-    tween->linear = true;
+    tween->ease = Ease::Linear;
     return {start, std::move(tween)};
 }
 
@@ -298,15 +296,18 @@ StartNaiveMixed(Scene& scene, float* sink, int onlyKind,
                 Naive(1.5f, true, [t, p, f](float e) { t->SetPosition(p + Vec3(f, 1, 0) * e); }));
             break;
         case 1:
-            list.push_back(Naive(0.7f, true, [t, f](float e) {
-                Vec3 l = t->localPosition();
-                l.y = f * e;
-                t->SetLocalPosition(l);
-            }));
+            list.push_back(Naive(
+                0.7f, true,
+                [t, f](float e) {
+                    Vec3 l = t->localPosition();
+                    l.y = f * e;
+                    t->SetLocalPosition(l);
+                },
+                Ease::InCubic));
             break;
         case 2:
-            list.push_back(
-                Naive(0.5f, true, [t](float e) { t->SetLocalScale(Vec3(1 + 0.2f * e)); }));
+            list.push_back(Naive(
+                0.5f, true, [t](float e) { t->SetLocalScale(Vec3(1 + 0.2f * e)); }, Ease::OutBack));
             break;
         case 3:
             list.push_back(Naive(2, true, [t, q, f](float e) {
@@ -314,9 +315,12 @@ StartNaiveMixed(Scene& scene, float* sink, int onlyKind,
             }));
             break;
         case 4:
-            list.push_back(Naive(4, false, [t](float e) {
-                t->SetLocalEulerAngles({0, 0, -360 * e});
-            }));
+            list.push_back(Naive(
+                4, false,
+                [t](float e) {
+                    t->SetLocalEulerAngles({0, 0, -360 * e});
+                },
+                Ease::Linear));
             break;
         case 5: {
             float* v = &scene.volumes[i]->value;
@@ -343,7 +347,7 @@ StartNaiveMixed(Scene& scene, float* sink, int onlyKind,
             NaiveChain* played = chain.get();
             chains.push_back(std::move(chain));
             auto tween = Naive(1, false, [played](float e) { played->At(e * 1.0f); });
-            tween->linear = true;
+            tween->ease = Ease::Linear;
             list.push_back(std::move(tween));
             break;
         }
@@ -369,7 +373,7 @@ void NaiveUpdate(std::vector<std::unique_ptr<NaiveTween>>& list, float dt) {
                 done = true;
             }
         }
-        t->apply(t->linear ? u : OutQuad(u));
+        t->apply(EaseValue(t->ease, u));
         if (done && t->onComplete) {
             t->onComplete();
         }
@@ -399,8 +403,9 @@ void BM_NaiveUpdateMixed(benchmark::State& state) {
                                                         benchmark::Counter::kInvert);
     state.counters["allocs/frame"] = allocsPerFrame;
 }
-// The same kinds, the same way; its shake and full turn do less work than ours (two sines, no
-// random swings; Euler angles). Its sequence is a real chain of steps (NaiveChain), each a
+// The same kinds, the same way, each through the curve ours runs (EaseValue, as a naive tween
+// holding its ease would call it); its shake and full turn do less work than ours (two sines,
+// no random swings; Euler angles). Its sequence is a real chain of steps (NaiveChain), each a
 // naive tween of its own, as the naive design would make one.
 BENCHMARK(BM_NaiveUpdateMixed)->Unit(benchmark::kMicrosecond)->DenseRange(-1, 8);
 
