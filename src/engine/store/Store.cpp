@@ -5,11 +5,21 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+#include <thread>
+#endif
 
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
+
+// A browser build without threads makes no writer (kStoreWriterThreadAvailable), and must not
+// even name std::thread: its C++ library may have none.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define SANDART_STORE_WRITER_THREAD 0
+#else
+#define SANDART_STORE_WRITER_THREAD 1
+#endif
 
 namespace engine {
 namespace {
@@ -41,7 +51,11 @@ std::string FailureMessage(size_t changes, const std::string& error) {
 /// commit held is kept in `_writing` and goes into the next commit with whatever comes next.
 class Store::Writer {
 public:
-    explicit Writer(StoreBackend& backend) : _backend(backend), _thread([this] { Run(); }) {}
+    explicit Writer(StoreBackend& backend) : _backend(backend) {
+#if SANDART_STORE_WRITER_THREAD
+        _thread = std::thread([this] { Run(); }); // every member is made by now
+#endif
+    }
 
     ~Writer() {
         {
@@ -49,7 +63,9 @@ public:
             _stopping = true;
         }
         _wake.notify_one();
+#if SANDART_STORE_WRITER_THREAD
         _thread.join(); // Run commits what is queued before it stops
+#endif
     }
 
     /// Takes every change in `changes` (leaving it empty) as save number `save`.
@@ -82,9 +98,13 @@ public:
         _hasFailures.store(false, std::memory_order_relaxed);
         return std::exchange(_failures, {});
     }
-    bool HasFailures() const { return _hasFailures.load(std::memory_order_acquire); }
+    bool HasFailures() const {
+        return _hasFailures.load(std::memory_order_acquire);
+    }
 
-    uint64_t completed() const { return _completed.load(std::memory_order_acquire); }
+    uint64_t completed() const {
+        return _completed.load(std::memory_order_acquire);
+    }
 
 private:
     void Run() {
@@ -134,7 +154,9 @@ private:
     std::string _lastError;
     std::atomic<bool> _hasFailures{false};
     std::atomic<uint64_t> _completed{0};
-    std::thread _thread; // last: it starts running as soon as it is made
+#if SANDART_STORE_WRITER_THREAD
+    std::thread _thread;
+#endif
 };
 
 // ---- MemoryStoreBackend -------------------------------------------------------------------------
