@@ -4,7 +4,8 @@
 // level or the course from its template). Each load is a benchmark of its own, named by the
 // level and the scene, with both frames' wall time and heap allocations; the cycles are played
 // several times (SANDART_LOAD_REPEATS, 3 by default) and each figure is the least seen, as
-// other work on the machine only ever adds to it.
+// other work on the machine only ever adds to it. SANDART_LOAD_LEVEL=N plays the cycle from
+// level N alone (a shorter run under callgrind).
 //
 // Run under callgrind, each of those frames is dumped on its own, labelled, so the instructions
 // of one load can be read apart from the play around it:
@@ -137,8 +138,11 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     const char* repeats = std::getenv("SANDART_LOAD_REPEATS");
     const int rounds = repeats ? std::max(1, std::atoi(repeats)) : 3;
+    const char* only = std::getenv("SANDART_LOAD_LEVEL");
+    const int firstLevel = only ? std::clamp(std::atoi(only), 1, 10) : 1;
+    const int lastLevel = only ? firstLevel : 10;
     for (int round = 0; round < rounds; ++round) {
-        for (int level = 1; level <= 10; ++level) {
+        for (int level = firstLevel; level <= lastLevel; ++level) {
             if (!PlayCycle(level)) {
                 std::fprintf(stderr, "scene_load_bench: the cycle from level %d did not finish\n",
                              level);
