@@ -1071,6 +1071,50 @@ enum class Fast : uint8_t {
     DoneRanCode, // written, and code ran that may have started, ended or freed anything
 };
 
+/// A forward pass for UpdateSteady: out of line, as inlined, its walk over the steps would
+/// crowd the update's loop out of its registers, for every kind of tween.
+[[gnu::noinline]] Fast SteadyForwardPass(Impl& impl, uint32_t index, float tau, Object* target) {
+    bool ranCode = false;
+    ForwardPass(impl, index, tau, target, ranCode);
+    return ranCode ? Fast::DoneRanCode : Fast::Done;
+}
+
+/// UpdateSteady for a sequence: the step running alone is written from here; the rest goes
+/// out of line.
+[[gnu::always_inline]] inline Fast UpdateSteadySequence(Impl& impl, uint32_t index, Record& r,
+                                                        double before, float progress) {
+    if (!InItsPass(r)) {
+        r.position = before; // a new pass begins: the long way
+        return Fast::No;
+    }
+    const SequencePayload& s = r.sequence;
+    const float tau = progress * s.duration;
+    if (r.flags & kBackwardLoop) {
+        impl.DrivePass(index, tau, true, r.object);
+        return Fast::DoneRanCode; // a backward pass may start steps anew
+    }
+    // The step running alone, written from here: it is running, no sequence itself, and
+    // nothing but a walk over the steps or a new pass changes that (ForwardPass).
+    if (s.alone != kNoRecord && tau + kTimeEpsilon < s.aloneUntil) {
+        Record& step = impl.records[s.alone];
+        float stepProgress;
+        const double stepPosition = tau - step.step.startInParent;
+        if ((step.flags & kHasUpdate) == 0 &&
+            SteadyTiming(step, step.flags, stepPosition, stepProgress)) {
+            step.position = stepPosition;
+            Object* stepTarget = (step.flags & kSharesTarget) != 0 ? r.object : nullptr;
+            bool ranCode = false;
+            if (!WriteByCase(impl, s.alone, step, stepProgress, stepTarget, nullptr, Check::None,
+                             ranCode)) {
+                Write(impl, s.alone, EaseValue(step.ease, stepProgress), stepTarget);
+                ranCode = ranCode || step.op == Op::Value;
+            }
+            return ranCode ? Fast::DoneRanCode : Fast::Done;
+        }
+    }
+    return SteadyForwardPass(impl, index, tau, r.object);
+}
+
 /// A steady record's update at `position` (`before`: where it stood), when its case is a common
 /// one. Writes nothing when it is not.
 /// Only for a record whose pointers this update trusts (its objects exist and are live).
@@ -1102,38 +1146,8 @@ enum class Fast : uint8_t {
         SANDART_TWEEN_CASES(Number)
 #undef SANDART_TWEEN_CASES
 #undef SANDART_TWEEN_CASE
-    case kDispatchSequence: {
-        if (!InItsPass(r)) {
-            r.position = before; // a new pass begins: the long way
-            return Fast::No;
-        }
-        const SequencePayload& s = r.sequence;
-        const float tau = progress * s.duration;
-        if (r.flags & kBackwardLoop) {
-            impl.DrivePass(index, tau, true, r.object);
-            return Fast::DoneRanCode; // a backward pass may start steps anew
-        }
-        // The step running alone, written from here: it is running, no sequence itself, and
-        // nothing but a walk over the steps or a new pass changes that (ForwardPass).
-        if (s.alone != kNoRecord && tau + kTimeEpsilon < s.aloneUntil) {
-            Record& step = impl.records[s.alone];
-            float stepProgress;
-            const double stepPosition = tau - step.step.startInParent;
-            if ((step.flags & kHasUpdate) == 0 &&
-                SteadyTiming(step, step.flags, stepPosition, stepProgress)) {
-                step.position = stepPosition;
-                Object* stepTarget = (step.flags & kSharesTarget) != 0 ? r.object : nullptr;
-                if (!WriteByCase(impl, s.alone, step, stepProgress, stepTarget, nullptr,
-                                 Check::None, ranCode)) {
-                    Write(impl, s.alone, EaseValue(step.ease, stepProgress), stepTarget);
-                    ranCode = ranCode || step.op == Op::Value;
-                }
-                return ranCode ? Fast::DoneRanCode : Fast::Done;
-            }
-        }
-        ForwardPass(impl, index, tau, r.object, ranCode);
-        return ranCode ? Fast::DoneRanCode : Fast::Done;
-    }
+    case kDispatchSequence:
+        return UpdateSteadySequence(impl, index, r, before, progress);
     default:
         Write(impl, index, EaseValue(r.ease, progress), r.object, nullptr, Check::Fresh);
         // Only the generic value tweens run code of their own (their setters).
