@@ -1,5 +1,6 @@
 // Saved values: what one committed write costs on this machine's disk (WAL, synchronous=FULL,
-// so every Save waits for fsync), what a read costs, and opening the save at start-up.
+// so every Save waits for fsync), what the frame that saves pays for it when the store commits
+// on its writer thread, what a read costs, and opening the save at start-up.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -30,12 +31,13 @@ private:
     fs::path _path;
 };
 
-std::unique_ptr<engine::Store> OpenStore(const fs::path& directory) {
+std::unique_ptr<engine::Store>
+OpenStore(const fs::path& directory, engine::StoreWrites writes = engine::StoreWrites::OnCaller) {
     auto backend = platform::OpenSqliteStore(directory);
     if (!backend) {
         return nullptr;
     }
-    return std::make_unique<engine::Store>(std::move(*backend));
+    return std::make_unique<engine::Store>(std::move(*backend), writes);
 }
 
 // The game's pattern: one key written, then flushed (a level won, a switch pressed).
@@ -57,6 +59,30 @@ void BM_SaveOneKey(benchmark::State& state) {
 }
 // Real time: the wait for the disk is the cost, and it is not CPU time.
 BENCHMARK(BM_SaveOneKey)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The same save as the game makes it: the frame's part is handing the batch to the writer.
+// Each commit is waited for outside the timing, so every Save finds the writer idle, as a
+// game's rare saves do.
+void BM_SaveOneKeyOnWriterThread(benchmark::State& state) {
+    BenchDirectory directory("one-key-writer");
+    auto store = OpenStore(directory.path(), engine::StoreWrites::OnWriterThread);
+    if (!store) {
+        state.SkipWithError("cannot open the save");
+        return;
+    }
+    int level = 1;
+    for (auto _ : state) {
+        store->SetInt("level", ++level);
+        store->Save();
+        state.PauseTiming();
+        if (!store->Drain()) {
+            state.SkipWithError("save failed");
+            break;
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SaveOneKeyOnWriterThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // A larger batch costs about the same: the fsync dominates, not the rows.
 void BM_SaveBatch(benchmark::State& state) {

@@ -217,25 +217,73 @@ struct NaiveTween {
     float duration = 1;
     bool yoyo = false;
     bool loop = true;
+    Ease ease = kDefaultEase;         // the curve its counterpart of ours runs
     std::function<void(float)> apply; // eased progress -> writes the value
     std::function<void()> onComplete;
 };
 
-float OutQuad(float t) {
-    return t * (2 - t);
-}
-
-std::unique_ptr<NaiveTween> Naive(float duration, bool yoyo, std::function<void(float)> apply) {
+std::unique_ptr<NaiveTween> Naive(float duration, bool yoyo, std::function<void(float)> apply,
+                                  Ease ease = kDefaultEase) {
     auto t = std::make_unique<NaiveTween>();
     t->duration = duration;
+    t->ease = ease;
     t->yoyo = yoyo;
     t->apply = std::move(apply);
     return t;
 }
 
+/// A naive sequence: a chain of steps, each a naive tween of its own (a heap object with a
+/// std::function), played by a naive tween of the whole timeline (run linearly). Each update
+/// goes over the steps reached so far, as a plain sequence would: a finished one is skipped
+/// once it has landed on its end, the one under way is written.
+struct NaiveChain {
+    struct Step {
+        float start; // seconds into the timeline
+        std::unique_ptr<NaiveTween> tween;
+        bool done = false;
+    };
+    std::vector<Step> steps;
+    float last = 0;
+
+    /// `t`: seconds into the timeline.
+    void At(float t) {
+        if (t < last) {
+            for (Step& step : steps) {
+                step.done = false; // the timeline restarted
+            }
+        }
+        last = t;
+        for (Step& step : steps) {
+            if (t < step.start) {
+                break; // steps are in order of their start
+            }
+            if (step.done) {
+                continue;
+            }
+            NaiveTween& tween = *step.tween;
+            tween.elapsed = t - step.start;
+            float u = tween.elapsed / tween.duration;
+            if (u >= 1) {
+                u = 1;
+                step.done = true;
+            }
+            tween.apply(EaseValue(tween.ease, u));
+        }
+    }
+};
+
+NaiveChain::Step Step(float start, float duration, std::function<void(float)> apply) {
+    auto tween = Naive(duration, false, std::move(apply));
+    tween->loop = false;
+    tween->ease = Ease::Linear;
+    return {start, std::move(tween)};
+}
+
 /// The same mix as StartMixed, each tween a heap object whose std::function captures its
-/// target and values.
-std::vector<std::unique_ptr<NaiveTween>> StartNaiveMixed(Scene& scene, float* sink, int onlyKind) {
+/// target and values; a sequence's chain is kept in `chains`.
+std::vector<std::unique_ptr<NaiveTween>>
+StartNaiveMixed(Scene& scene, float* sink, int onlyKind,
+                std::vector<std::unique_ptr<NaiveChain>>& chains) {
     std::vector<std::unique_ptr<NaiveTween>> list;
     for (int i = 0; i < static_cast<int>(scene.objects.size()); ++i) {
         Transform* t = &scene.objects[i]->transform();
@@ -248,15 +296,18 @@ std::vector<std::unique_ptr<NaiveTween>> StartNaiveMixed(Scene& scene, float* si
                 Naive(1.5f, true, [t, p, f](float e) { t->SetPosition(p + Vec3(f, 1, 0) * e); }));
             break;
         case 1:
-            list.push_back(Naive(0.7f, true, [t, f](float e) {
-                Vec3 l = t->localPosition();
-                l.y = f * e;
-                t->SetLocalPosition(l);
-            }));
+            list.push_back(Naive(
+                0.7f, true,
+                [t, f](float e) {
+                    Vec3 l = t->localPosition();
+                    l.y = f * e;
+                    t->SetLocalPosition(l);
+                },
+                Ease::InCubic));
             break;
         case 2:
-            list.push_back(
-                Naive(0.5f, true, [t](float e) { t->SetLocalScale(Vec3(1 + 0.2f * e)); }));
+            list.push_back(Naive(
+                0.5f, true, [t](float e) { t->SetLocalScale(Vec3(1 + 0.2f * e)); }, Ease::OutBack));
             break;
         case 3:
             list.push_back(Naive(2, true, [t, q, f](float e) {
@@ -264,9 +315,12 @@ std::vector<std::unique_ptr<NaiveTween>> StartNaiveMixed(Scene& scene, float* si
             }));
             break;
         case 4:
-            list.push_back(Naive(4, false, [t](float e) {
-                t->SetLocalEulerAngles({0, 0, -360 * e});
-            }));
+            list.push_back(Naive(
+                4, false,
+                [t](float e) {
+                    t->SetLocalEulerAngles({0, 0, -360 * e});
+                },
+                Ease::Linear));
             break;
         case 5: {
             float* v = &scene.volumes[i]->value;
@@ -281,12 +335,22 @@ std::vector<std::unique_ptr<NaiveTween>> StartNaiveMixed(Scene& scene, float* si
         case 7:
             list.push_back(Naive(0.4f, false, [sink](float e) { *sink += 100 * e; }));
             break;
-        default:
-            list.push_back(Naive(1, false, [t](float e) {
-                t->SetLocalScale(
-                    Vec3(e < 0.3f ? 1 + e / 1.5f : (e < 0.8f ? 1.2f - (e - 0.3f) * 0.8f : 0.8f)));
+        default: {
+            // Scale to 1.2 in 0.3 s, to 0.8 in 0.5 s, then 0.2 s of nothing, looping.
+            auto chain = std::make_unique<NaiveChain>();
+            const float start = t->localScale().x;
+            chain->steps.push_back(Step(0, 0.3f, [t, start](float u) {
+                t->SetLocalScale(Vec3(start + (1.2f - start) * u));
             }));
+            chain->steps.push_back(Step(
+                0.3f, 0.5f, [t](float u) { t->SetLocalScale(Vec3(1.2f + (0.8f - 1.2f) * u)); }));
+            NaiveChain* played = chain.get();
+            chains.push_back(std::move(chain));
+            auto tween = Naive(1, false, [played](float e) { played->At(e * 1.0f); });
+            tween->ease = Ease::Linear;
+            list.push_back(std::move(tween));
             break;
+        }
         }
     }
     return list;
@@ -309,7 +373,7 @@ void NaiveUpdate(std::vector<std::unique_ptr<NaiveTween>>& list, float dt) {
                 done = true;
             }
         }
-        t->apply(OutQuad(u));
+        t->apply(EaseValue(t->ease, u));
         if (done && t->onComplete) {
             t->onComplete();
         }
@@ -319,8 +383,9 @@ void NaiveUpdate(std::vector<std::unique_ptr<NaiveTween>>& list, float dt) {
 void BM_NaiveUpdateMixed(benchmark::State& state) {
     Scene scene(kTweens);
     float sink = 0;
+    std::vector<std::unique_ptr<NaiveChain>> chains;
     std::vector<std::unique_ptr<NaiveTween>> list =
-        StartNaiveMixed(scene, &sink, static_cast<int>(state.range(0)));
+        StartNaiveMixed(scene, &sink, static_cast<int>(state.range(0)), chains);
     for (int i = 0; i < 120; ++i) {
         NaiveUpdate(list, kFrame);
     }
@@ -338,8 +403,10 @@ void BM_NaiveUpdateMixed(benchmark::State& state) {
                                                         benchmark::Counter::kInvert);
     state.counters["allocs/frame"] = allocsPerFrame;
 }
-// The same kinds, the same way; its shake, full turn and sequence do less work than ours
-// (two sines, no random swings; Euler angles; one piecewise function).
+// The same kinds, the same way, each through the curve ours runs (EaseValue, as a naive tween
+// holding its ease would call it); its shake and full turn do less work than ours (two sines,
+// no random swings; Euler angles). Its sequence is a real chain of steps (NaiveChain), each a
+// naive tween of its own, as the naive design would make one.
 BENCHMARK(BM_NaiveUpdateMixed)->Unit(benchmark::kMicrosecond)->DenseRange(-1, 8);
 
 void BM_NaiveStartFinish(benchmark::State& state) {

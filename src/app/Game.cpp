@@ -67,13 +67,11 @@ private:
 Game::Game(Options options) : _options(std::move(options)) {}
 
 Game::~Game() {
-    // The world goes first: its components may save or talk to the library as they end.
+    // The world goes first: its components may save or talk to the library as they end. The
+    // store then waits for its writer, while the trace can still tell of a failed commit.
     _world.reset();
-    engine::trace::SetSink(nullptr);
-    if (engine::Store::CurrentOrNull() == _store.get()) {
-        engine::Store::SetCurrent(nullptr);
-    }
     _store.reset();
+    engine::trace::SetSink(nullptr);
     engine::AssetLibrary::SetCurrent(nullptr);
     _library.reset();
     if (_traceFile && _traceFile != stdout) {
@@ -149,10 +147,15 @@ int Game::OpenStore() {
         auto backend = platform::OpenSqliteStore(dataDir);
         if (backend) {
             std::unique_ptr<engine::StoreBackend> file = std::move(*backend);
+            // The disk's wait for a commit (fsync) stays off the frame, on a writer thread. A
+            // host told of each flush acts on it at once on its own thread (the browser copies
+            // the file then), so its store commits inline, as the browser's must anyway.
+            engine::StoreWrites writes = engine::StoreWrites::OnWriterThread;
             if (_afterStoreFlush) {
                 file = std::make_unique<NotifyingStoreBackend>(std::move(file), _afterStoreFlush);
+                writes = engine::StoreWrites::OnCaller;
             }
-            _store = std::make_unique<engine::Store>(std::move(file));
+            _store = std::make_unique<engine::Store>(std::move(file), writes);
         } else {
             // The save is left as it is; what it holds still decides where this run starts.
             engine::Result<std::vector<engine::StoreEntry>> saved =
@@ -327,6 +330,9 @@ bool Game::quitRequested() const {
 void Game::Frame(float seconds) {
     PlayScriptActions();
     _world->Frame(seconds);
+    if (_store) {
+        _store->ReportWriterFailures(); // a commit that failed on the writer, told once
+    }
     _summary.frames = static_cast<int64_t>(_world->time.frameCount());
     _summary.gameSeconds = _world->time.time();
     WatchContentFailures();

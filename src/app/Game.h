@@ -51,7 +51,8 @@ public:
     /// load during the run (the run is then stuck without it).
     int exitCode() const { return _contentFailed ? 1 : 0; }
     /// Called after every flush of the save store that reached storage (the browser host
-    /// copies its files to lasting storage then). Set before Start.
+    /// copies its files to lasting storage then), on the frame thread: with it, the store
+    /// commits on the caller. Set before Start.
     void SetAfterStoreFlush(std::function<void()> callback) {
         _afterStoreFlush = std::move(callback);
     }

@@ -46,15 +46,19 @@ Object::~Object() {
     ++slot.generation;
     r.freeSlots.push_back(_id.index);
     --r.live;
+    ++registry::detail::gLifeChanges;
 }
 
 namespace registry {
 namespace detail {
 Slot* gSlots = nullptr;
 uint32_t gSlotCount = 0;
+uint64_t gLifeChanges = 0;
 } // namespace detail
 
-size_t LiveCount() { return TheRegistry().live; }
+size_t LiveCount() {
+    return TheRegistry().live;
+}
 
 } // namespace registry
 } // namespace engine

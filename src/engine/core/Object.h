@@ -51,6 +51,7 @@ struct Slot {
 // Ref dereference (and every tween, every frame) goes through here.
 extern Slot* gSlots;
 extern uint32_t gSlotCount;
+extern uint64_t gLifeChanges;
 } // namespace detail
 
 inline Object* Resolve(ObjectId id) {
@@ -62,6 +63,13 @@ inline Object* Resolve(ObjectId id) {
 }
 /// Number of registered objects (for tests and leak checks).
 size_t LiveCount();
+/// Goes up whenever an object is freed or a destruction is asked for (which marks objects, see
+/// IsLive). While it stays the same, every pointer resolved earlier is good and every object
+/// found live is live still: a holder may keep them and skip the look-up (the tween update
+/// does).
+inline uint64_t LifeChanges() {
+    return detail::gLifeChanges;
+}
 } // namespace registry
 
 /// A weak handle to an Object of type T.
@@ -72,8 +80,8 @@ public:
     Ref(T* target) : _id(target ? static_cast<const Object*>(target)->Id() : ObjectId{}) {}
     Ref(T& target) : _id(static_cast<const Object&>(target).Id()) {}
     template <class U>
-        requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>)
-    Ref(const Ref<U>& other) : Ref(other.Get()) {}
+    requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>) Ref(const Ref<U>& other)
+        : Ref(other.Get()) {}
 
     /// The target, or null once its memory is gone.
     T* Get() const { return static_cast<T*>(registry::Resolve(_id)); }

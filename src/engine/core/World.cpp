@@ -307,6 +307,7 @@ void World::Destroy(Object* target) {
     if (!target || target->IsMarkedForDestroy()) {
         return;
     }
+    ++registry::detail::gLifeChanges; // see registry::LifeChanges
     if (auto* object = dynamic_cast<SceneObject*>(target)) {
         MarkTree(*object);
         _objectDestroyQueue.push_back(object);

@@ -1,15 +1,163 @@
 #include "engine/store/Store.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <utility>
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+#include <thread>
+#endif
 
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 
+// A browser build without threads makes no writer (kStoreWriterThreadAvailable), and must not
+// even name std::thread: its C++ library may have none.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define SANDART_STORE_WRITER_THREAD 0
+#else
+#define SANDART_STORE_WRITER_THREAD 1
+#endif
+
 namespace engine {
 namespace {
 Store* gCurrent = nullptr;
+
+using Changes = std::map<std::string, std::optional<int>, std::less<>>;
+
+/// Newer changes over older ones, key by key.
+void MergeInto(Changes& older, Changes& newer) {
+    if (older.empty()) {
+        older.swap(newer); // the common case: nothing waits, so nothing is copied
+        return;
+    }
+    for (auto& [key, value] : newer) {
+        older.insert_or_assign(key, value);
+    }
+    newer.clear();
+}
+
+std::string FailureMessage(size_t changes, const std::string& error) {
+    return "saving " + std::to_string(changes) + " changed value(s) failed: " + error;
+}
 } // namespace
+
+// ---- the writer thread -------------------------------------------------------------------------
+
+/// Commits the batches the main thread hands over, oldest first, on a thread of its own. What
+/// it is handed while a commit runs waits in `_queued`, merged into one batch; what a failed
+/// commit held is kept in `_writing` and goes into the next commit with whatever comes next.
+class Store::Writer {
+public:
+    explicit Writer(StoreBackend& backend) : _backend(backend) {
+#if SANDART_STORE_WRITER_THREAD
+        _thread = std::thread([this] { Run(); }); // every member is made by now
+#endif
+    }
+
+    ~Writer() {
+        {
+            std::lock_guard lock(_mutex);
+            _stopping = true;
+        }
+        _wake.notify_one();
+#if SANDART_STORE_WRITER_THREAD
+        _thread.join(); // Run commits what is queued before it stops
+#endif
+    }
+
+    /// Takes every change in `changes` (leaving it empty) as save number `save`.
+    void HandOver(Changes& changes, uint64_t save) {
+        {
+            std::lock_guard lock(_mutex);
+            MergeInto(_queued, changes);
+            _queuedThrough = save;
+        }
+        _wake.notify_one();
+    }
+
+    /// Blocks until nothing handed over is waiting or being committed. Then empty when
+    /// nothing is left uncommitted either, or the error of the commit that failed last.
+    std::optional<std::string> WaitIdle() {
+        std::unique_lock lock(_mutex);
+        _idle.wait(lock, [this] { return _queued.empty() && !_busy; });
+        if (_writing.empty()) {
+            return std::nullopt;
+        }
+        return _lastError;
+    }
+
+    struct Failure {
+        size_t changes;
+        std::string error;
+    };
+    std::vector<Failure> TakeFailures() {
+        std::lock_guard lock(_mutex);
+        _hasFailures.store(false, std::memory_order_relaxed);
+        return std::exchange(_failures, {});
+    }
+    bool HasFailures() const {
+        return _hasFailures.load(std::memory_order_acquire);
+    }
+
+    uint64_t completed() const {
+        return _completed.load(std::memory_order_acquire);
+    }
+
+private:
+    void Run() {
+        std::vector<StoreChange> batch;
+        std::unique_lock lock(_mutex);
+        for (;;) {
+            _wake.wait(lock, [this] { return !_queued.empty() || _stopping; });
+            if (_queued.empty()) {
+                return; // stopping, and everything handed over is done
+            }
+            MergeInto(_writing, _queued);
+            const uint64_t through = _queuedThrough;
+            _busy = true;
+            lock.unlock();
+
+            batch.clear();
+            for (const auto& [key, value] : _writing) {
+                batch.push_back({key, value});
+            }
+            Status status = _backend.Commit(batch);
+            batch.clear();
+
+            lock.lock();
+            _busy = false;
+            if (status) {
+                _writing.clear();
+                _completed.store(through, std::memory_order_release);
+            } else {
+                _lastError = status.error();
+                _failures.push_back({_writing.size(), _lastError});
+                _hasFailures.store(true, std::memory_order_release);
+            }
+            _idle.notify_all();
+        }
+    }
+
+    StoreBackend& _backend;
+    std::mutex _mutex;
+    std::condition_variable _wake; // something to commit, or stop
+    std::condition_variable _idle; // a commit ended
+    Changes _queued;               // handed over, not yet taken
+    uint64_t _queuedThrough = 0;   // the newest save in `_queued`
+    Changes _writing;              // the writer's own: being committed, or failed and kept
+    bool _busy = false;
+    bool _stopping = false;
+    std::vector<Failure> _failures; // not reported yet
+    std::string _lastError;
+    std::atomic<bool> _hasFailures{false};
+    std::atomic<uint64_t> _completed{0};
+#if SANDART_STORE_WRITER_THREAD
+    std::thread _thread;
+#endif
+};
 
 // ---- MemoryStoreBackend -------------------------------------------------------------------------
 
@@ -46,16 +194,24 @@ Status MemoryStoreBackend::Commit(std::span<const StoreChange> changes) {
 
 Store::Store() : Store(std::make_unique<MemoryStoreBackend>()) {}
 
-Store::Store(std::unique_ptr<StoreBackend> backend) : _backend(std::move(backend)) {
+Store::Store(std::unique_ptr<StoreBackend> backend, StoreWrites writes)
+    : _backend(std::move(backend)) {
     ENGINE_ASSERT(_backend, "a Store needs a backend");
     for (StoreEntry& entry : _backend->LoadAll()) {
         _values.insert_or_assign(std::move(entry.key), entry.value);
+    }
+    if (writes == StoreWrites::OnWriterThread && kStoreWriterThreadAvailable) {
+        _writer = std::make_unique<Writer>(*_backend);
     }
 }
 
 Store::~Store() {
     if (gCurrent == this) {
         gCurrent = nullptr;
+    }
+    if (_writer) {
+        Drain(); // a clean exit loses nothing that was saved
+        _writer.reset();
     }
 }
 
@@ -111,8 +267,16 @@ void Store::DeleteKey(std::string_view key) {
 }
 
 Status Store::Save() {
+    ReportWriterFailures();
     const auto changes = static_cast<int64_t>(_pending.size());
     if (_pending.empty()) {
+        trace::Record("store_flush", {{"changes", changes}, {"ok", true}});
+        return Status::Ok();
+    }
+    ++_saved;
+    if (_writer) {
+        // The trace says the batch was taken; a commit that fails is reported when it does.
+        _writer->HandOver(_pending, _saved);
         trace::Record("store_flush", {{"changes", changes}, {"ok", true}});
         return Status::Ok();
     }
@@ -126,12 +290,38 @@ Status Store::Save() {
     trace::Record("store_flush", {{"changes", changes}, {"ok", status.ok()}});
     if (!status) {
         // Kept pending: the next Save writes them together with whatever comes next.
-        LogDiagnostic("saving " + std::to_string(changes) +
-                      " changed value(s) failed: " + status.error());
+        LogDiagnostic(FailureMessage(static_cast<size_t>(changes), status.error()));
         return status;
     }
     _pending.clear();
+    _completedOnCaller = _saved;
     return status;
+}
+
+StoreWrites Store::writes() const {
+    return _writer ? StoreWrites::OnWriterThread : StoreWrites::OnCaller;
+}
+
+void Store::ReportWriterFailures() {
+    if (!_writer || !_writer->HasFailures()) {
+        return; // one atomic read: this runs every frame
+    }
+    for (const Writer::Failure& failure : _writer->TakeFailures()) {
+        LogDiagnostic(FailureMessage(failure.changes, failure.error));
+    }
+}
+
+Status Store::Drain() {
+    if (!_writer) {
+        return Status::Ok();
+    }
+    std::optional<std::string> failed = _writer->WaitIdle();
+    ReportWriterFailures();
+    return failed ? Status(Error{std::move(*failed)}) : Status::Ok();
+}
+
+uint64_t Store::completed() const {
+    return _writer ? _writer->completed() : _completedOnCaller;
 }
 
 } // namespace engine

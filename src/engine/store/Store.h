@@ -10,12 +10,24 @@
 // Where the values live is the backend's business: the desktop build stores them in an SQLite
 // file (platform/store), tests and the browser build plug in their own. Main thread only.
 //
-//     engine::Store store(std::move(backend));   // loads every saved value
+// A commit that waits for the disk (an fsync, milliseconds) would stall the frame that saves,
+// so the host may have the store commit on a writer thread of its own (StoreWrites). Save()
+// then hands the batch over and returns at once; the writer commits the batches in the order
+// they were saved, each one durably before the next, and batches handed over while it is busy
+// go into its next commit together (a later value of a key replaces an earlier one, so the
+// file only ever moves forward). A save is *completed* once the writer's commit of it has
+// returned: from then on a kill loses nothing of it. Until then a kill may lose it, just as a
+// kill during a synchronous Save loses that Save. The store is drained (every batch handed
+// over committed) when it is destroyed, so a clean exit loses nothing.
+//
+//     engine::Store store(std::move(backend), engine::StoreWrites::OnWriterThread);
 //     engine::Store::SetCurrent(&store);
 //     store.SetInt("level", 3);
-//     store.Save();                              // one transaction
+//     store.Save();                              // one transaction, on the writer
+//     store.ReportWriterFailures();              // each frame: what the writer found failing
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -76,12 +88,31 @@ private:
     MemorySaves* _saves;
 };
 
+/// Where a Store's commits run.
+enum class StoreWrites : uint8_t {
+    /// Save() commits before it returns: a single-threaded host (the browser build), tests.
+    OnCaller,
+    /// Save() hands the batch to the store's writer thread and returns at once.
+    OnWriterThread,
+};
+
+/// Whether this build can run a writer thread; where it cannot (a browser build without
+/// threads), OnWriterThread falls back to OnCaller.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+inline constexpr bool kStoreWriterThreadAvailable = false;
+#else
+inline constexpr bool kStoreWriterThreadAvailable = true;
+#endif
+
 class Store {
 public:
     /// A store on a fresh in-memory backend (tests, runs that must not touch the disk).
     Store();
-    /// Loads every saved value from `backend`.
-    explicit Store(std::unique_ptr<StoreBackend> backend);
+    /// Loads every saved value from `backend`; with OnWriterThread, the backend is used only
+    /// by the writer from then on.
+    explicit Store(std::unique_ptr<StoreBackend> backend,
+                   StoreWrites writes = StoreWrites::OnCaller);
+    /// Waits for the writer to commit what it was handed (and reports what failed).
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
@@ -102,16 +133,39 @@ public:
 
     /// Writes every change since the last successful Save in one batch. On failure (reported
     /// once as a diagnostic and returned) the changes stay pending for the next Save.
+    /// On the writer thread: hands the batch over and returns Ok; a commit that fails there is
+    /// reported once by the next ReportWriterFailures (or Save, or Drain), and its changes go
+    /// into the writer's next commit, as a failed synchronous Save's go into the next Save.
     Status Save();
-    /// Keys changed since the last successful Save.
+    /// Keys changed since the last Save that was committed (synchronous) or handed over.
     size_t pendingChangeCount() const { return _pending.size(); }
 
+    StoreWrites writes() const;
+    /// Reports, once each as a diagnostic, the commits the writer found failing since the last
+    /// call. Main thread; the host calls it every frame. Nothing to do when synchronous.
+    void ReportWriterFailures();
+    /// Waits until the writer has committed (or failed) every batch handed over, then reports
+    /// failures. Ok when nothing saved is left uncommitted; else the error of the commit that
+    /// failed last (its changes wait for the next Save).
+    Status Drain();
+    /// Saves made so far that handed something over, and how many of them are completed
+    /// (committed: a kill no longer loses them). Save numbers count from 1; completed() is the
+    /// newest completed one, every earlier one being completed too. completed() may be asked
+    /// from any thread.
+    uint64_t saved() const { return _saved; }
+    uint64_t completed() const;
+
 private:
+    class Writer;
+
     std::unique_ptr<StoreBackend> _backend;
     std::map<std::string, int, std::less<>> _values;
     // The latest change per key since the last flush; empty = deleted.
     std::map<std::string, std::optional<int>, std::less<>> _pending;
     std::vector<StoreChange> _batch; // reused by Save
+    uint64_t _saved = 0;
+    uint64_t _completedOnCaller = 0;
+    std::unique_ptr<Writer> _writer; // null when synchronous
 };
 
 } // namespace engine

@@ -36,11 +36,19 @@ size_t ChannelTable::Slot(const Key& key) const {
     return i;
 }
 
-uint32_t ChannelTable::Exchange(const Key& key, uint8_t axes, Owner owner, Owner (&previous)[4]) {
-    if ((_count + 1) * 2 > _entries.size()) {
-        Grow();
+uint32_t ChannelTable::Exchange(const Key& key, uint8_t axes, Owner owner, Owner (&previous)[4],
+                                uint32_t hint) {
+    // A step claims the same value on every pass of its sequence: the entry is usually still
+    // where its last claim found it.
+    size_t i;
+    if (hint < _entries.size() && _entries[hint].used && _entries[hint].key == key) {
+        i = hint;
+    } else {
+        if ((_count + 1) * 2 > _entries.size()) {
+            Grow();
+        }
+        i = Slot(key);
     }
-    const size_t i = Slot(key);
     Entry& e = _entries[i];
     if (!e.used) {
         e = Entry{key, {}, true};
@@ -71,33 +79,28 @@ void ChannelTable::Release(const Key& key, uint8_t axes, Owner owner, uint32_t h
             o = {}; // still its own: not taken over by a newer tween meanwhile
         }
     }
+    // An entry whose axes are all free stays, for the next claim of the value (a sequence's
+    // next pass, a tween started again); Grow drops the ones still free then.
+}
+
+bool ChannelTable::Held(const Entry& e) {
     static_assert(kNoRecord == 0);
-    if ((e.owners[0].index | e.owners[1].index | e.owners[2].index | e.owners[3].index) != 0) {
-        return; // another axis is still held
-    }
-    // No axis of the value is held any more. Backward-shift deletion: pull later entries of
-    // the probe run into the hole, so lookups never need tombstones.
-    const size_t mask = _entries.size() - 1;
-    size_t hole = i;
-    for (size_t j = (i + 1) & mask; _entries[j].used; j = (j + 1) & mask) {
-        const size_t home = Home(_entries[j].key);
-        const bool between = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
-        if (!between) {
-            _entries[hole] = _entries[j];
-            hole = j;
-        }
-    }
-    _entries[hole].used = false; // Exchange sets every field when it fills an entry
-    --_count;
+    return (e.owners[0].index | e.owners[1].index | e.owners[2].index | e.owners[3].index) != 0;
 }
 
 void ChannelTable::Grow() {
-    std::vector<Entry> old(_entries.size() * 2);
+    size_t held = 0;
+    for (const Entry& e : _entries) {
+        held += e.used && Held(e) ? 1 : 0;
+    }
+    // Doubled only when the held entries alone would fill it by half soon.
+    const size_t size = (held + 1) * 4 > _entries.size() ? _entries.size() * 2 : _entries.size();
+    std::vector<Entry> old(size);
     old.swap(_entries);
     _count = 0;
     const size_t mask = _entries.size() - 1;
     for (const Entry& e : old) {
-        if (e.used) {
+        if (e.used && Held(e)) {
             size_t i = Home(e.key);
             while (_entries[i].used) {
                 i = (i + 1) & mask;

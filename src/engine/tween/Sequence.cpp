@@ -26,38 +26,49 @@ TweenSystem::Impl& Editable(const Sequence& sequence) {
 void Place(TweenSystem::Impl& impl, uint32_t sequence, uint32_t stepIndex, float at) {
     impl.Unlist(stepIndex);
     Record& step = impl.records[stepIndex];
-    ENGINE_ASSERT(step.loops >= 0, "a sequence step cannot loop for ever");
+    Cold& stepCold = impl.ColdOf(stepIndex);
+    ENGINE_ASSERT(stepCold.loops >= 0, "a sequence step cannot loop for ever");
+    // A step keeps its place on the timeline where a tween at the top keeps its object.
+    Object* stepObject = step.object;
     step.flags |= kNested;
-    step.parent = sequence;
-    step.startInParent = at;
+    stepCold.parent = sequence;
+    step.step.startInParent = at;
 
     Record& s = impl.records[sequence];
     Cold& sc = impl.ColdOf(sequence);
     uint32_t after = sc.lastChild;
-    while (after != kNoRecord && impl.records[after].startInParent > at) {
+    while (after != kNoRecord && impl.records[after].step.startInParent > at) {
         after = impl.ColdOf(after).prevSibling;
     }
-    const uint32_t before = after == kNoRecord ? s.firstChild : impl.records[after].nextSibling;
-    impl.ColdOf(stepIndex).prevSibling = after;
-    step.nextSibling = before;
-    (after == kNoRecord ? s.firstChild : impl.records[after].nextSibling) = stepIndex;
+    const uint32_t before =
+        after == kNoRecord ? s.sequence.firstChild : impl.records[after].step.nextSibling;
+    stepCold.prevSibling = after;
+    step.step.nextSibling = before;
+    (after == kNoRecord ? s.sequence.firstChild : impl.records[after].step.nextSibling) = stepIndex;
     (before == kNoRecord ? sc.lastChild : impl.ColdOf(before).prevSibling) = stepIndex;
 
-    s.duration = std::max(s.duration, at + SpanOf(step));
+    sc.duration = std::max(sc.duration, at + SpanOf(step, stepCold));
     sc.lastStepStart = at;
 
     // While every step is aimed at one object (or at none) and none is linked, checking that
     // object each update checks them all.
     if (s.flags & kStepsCovered) {
-        const bool covered = step.link.index == 0 &&
+        const bool covered = stepCold.link.index == 0 &&
                              (step.kind != Kind::Sequence || (step.flags & kStepsCovered) != 0);
-        if (covered && (step.target.index == 0 || s.target.index == 0 || step.target == s.target)) {
-            if (step.target.index != 0) {
-                s.target = step.target;
+        if (covered &&
+            (stepCold.target.index == 0 || sc.target.index == 0 || stepCold.target == sc.target)) {
+            if (stepCold.target.index != 0) {
+                sc.target = stepCold.target;
+                if ((s.flags & kNested) == 0) {
+                    s.object = stepObject;
+                }
             }
         } else {
             s.flags &= static_cast<uint16_t>(~kStepsCovered);
-            s.target = {};
+            sc.target = {};
+            if ((s.flags & kNested) == 0) {
+                s.object = nullptr;
+            }
         }
     }
 }
@@ -91,7 +102,7 @@ Sequence& Sequence::Insert(float atSeconds, Tween step) {
 }
 
 Sequence& Sequence::AppendInterval(float seconds) {
-    Editable(*this).records[index()].duration += std::max(seconds, 0.0f);
+    Editable(*this).ColdOf(index()).duration += std::max(seconds, 0.0f);
     return *this;
 }
 
@@ -112,7 +123,7 @@ float Sequence::Duration() const {
     TweenSystem* system = TweenSystem::CurrentOrNull();
     TweenSystem::Impl* impl = system ? &system->impl() : nullptr;
     const TweenSystem::Impl::Record* r = impl ? impl->Find(*this) : nullptr;
-    return r ? r->duration : 0.0f;
+    return r ? impl->ColdOf(index()).duration : 0.0f;
 }
 
 } // namespace engine

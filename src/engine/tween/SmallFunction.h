@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -49,6 +50,19 @@ public:
     ~SmallFunction() { Reset(); }
 
     explicit operator bool() const { return _ops != nullptr; }
+
+    using Invoker = R (*)(void* storage, Args... args);
+    /// A callable plain and small enough to be copied byte for byte (trivially copyable, 8
+    /// bytes at most, such as a lambda capturing `this`): copies its bytes to `bytes` and
+    /// returns the function that calls such a copy, so that a caller may keep the two where it
+    /// reads them anyway. Null for any other callable (and nothing copied).
+    Invoker PlainInvoker(unsigned char (&bytes)[8]) const {
+        if (!_ops || !_ops->plain) {
+            return nullptr;
+        }
+        std::memcpy(bytes, _storage, sizeof bytes);
+        return _ops->invoke;
+    }
     R operator()(Args... args) { return _ops->invoke(_storage, std::forward<Args>(args)...); }
 
     void Reset() {
@@ -60,9 +74,11 @@ public:
 
 private:
     struct Ops {
-        R (*invoke)(void* storage, Args&&... args);
+        // Arguments by value: a float goes in a register rather than through memory.
+        R (*invoke)(void* storage, Args... args);
         void (*move)(void* from, void* to); // move-constructs into `to` and destroys `from`
         void (*destroy)(void* storage);
+        bool plain; // see PlainInvoker
     };
 
     template <class F> static constexpr bool FitsInline() {
@@ -72,21 +88,23 @@ private:
 
     template <class F> struct InlineOps {
         static F& Get(void* s) { return *std::launder(static_cast<F*>(s)); }
-        static R Invoke(void* s, Args&&... args) { return Get(s)(std::forward<Args>(args)...); }
+        static R Invoke(void* s, Args... args) { return Get(s)(std::forward<Args>(args)...); }
         static void Move(void* from, void* to) {
             ::new (to) F(std::move(Get(from)));
             Get(from).~F();
         }
         static void Destroy(void* s) { Get(s).~F(); }
-        static constexpr Ops table{&Invoke, &Move, &Destroy};
+        static constexpr Ops table{&Invoke, &Move, &Destroy,
+                                   std::is_trivially_copyable_v<F> && sizeof(F) <= 8 &&
+                                       alignof(F) <= 8};
     };
 
     template <class F> struct HeapOps {
         static F*& Get(void* s) { return *std::launder(static_cast<F**>(s)); }
-        static R Invoke(void* s, Args&&... args) { return (*Get(s))(std::forward<Args>(args)...); }
+        static R Invoke(void* s, Args... args) { return (*Get(s))(std::forward<Args>(args)...); }
         static void Move(void* from, void* to) { ::new (to) F*(Get(from)); }
         static void Destroy(void* s) { delete Get(s); }
-        static constexpr Ops table{&Invoke, &Move, &Destroy};
+        static constexpr Ops table{&Invoke, &Move, &Destroy, false};
     };
 
     void MoveFrom(SmallFunction& other) {

@@ -22,20 +22,21 @@ Record* Make(TweenSystem::Impl*& impl, uint32_t& index, Kind kind, Transform& t,
     ENGINE_ASSERT(impl, "tweens are made while a TweenSystem exists (the host makes one)");
     index = impl->Create(kind, seconds);
     Record& r = impl->records[index];
-    r.slot = slot;
-    r.axes = axes;
-    r.target = t.object().Id();
+    r.mask = axes;
+    impl->SetTarget(index, &t.object());
     Cold& c = impl->ColdOf(index);
+    c.axes = axes;
+    c.slot = slot;
     c.property = property;
-    c.targetObject = r.target;
+    c.targetObject = c.target;
     return &r;
 }
 
 Tween Vector(Transform& t, Slot slot, uint8_t axes, uint64_t property, Vec3 to, float seconds) {
     TweenSystem::Impl* impl;
     uint32_t index;
-    Record* r = Make(impl, index, Kind::Vector, t, slot, axes, property, seconds);
-    r->to = Vec4(to, 0);
+    Make(impl, index, Kind::Vector, t, slot, axes, property, seconds);
+    impl->ColdOf(index).to = Vec4(to, 0);
     return impl->Handle(index);
 }
 
@@ -44,18 +45,20 @@ Tween Rotation(Transform& t, Slot slot, Vec3 degrees, float seconds, RotateMode 
     uint32_t index;
     // Turning about its own axes is the same in world and local terms; it is done locally.
     const Slot s = mode == RotateMode::LocalAxisAdd ? Slot::LocalRotation : slot;
-    Record* r = Make(impl, index, Kind::Rotation, t, s, kAxisX, tween_property::kRotation, seconds);
-    r->to = Vec4(degrees, 0);
-    r->mode = static_cast<uint8_t>(mode);
+    Make(impl, index, Kind::Rotation, t, s, kAxisX, tween_property::kRotation, seconds);
+    Cold& c = impl->ColdOf(index);
+    c.to = Vec4(degrees, 0);
+    c.mode = static_cast<uint8_t>(mode);
     return impl->Handle(index);
 }
 
 Tween Jump(Transform& t, Slot slot, Vec3 to, float power, int jumps, float seconds) {
     TweenSystem::Impl* impl;
     uint32_t index;
-    Record* r = Make(impl, index, Kind::Jump, t, slot, kXyz, tween_property::kPosition, seconds);
-    r->to = Vec4(to, 0);
-    r->extra = Vec4(power, static_cast<float>(std::max(jumps, 1)), 0, 0);
+    Make(impl, index, Kind::Jump, t, slot, kXyz, tween_property::kPosition, seconds);
+    Cold& c = impl->ColdOf(index);
+    c.to = Vec4(to, 0);
+    c.extra = Vec4(power, static_cast<float>(std::max(jumps, 1)), 0, 0);
     return impl->Handle(index);
 }
 
@@ -68,14 +71,15 @@ Tween Shake(Transform& t, Slot slot, float seconds, Vec3 strength, ShakeParams p
                                                          : tween_property::kPosition;
     Record* r =
         Make(impl, index, Kind::Shake, t, slot, rotation ? kAxisX : kXyz, property, seconds);
-    r->extra = Vec4(strength, Clamp(params.randomness, 0.0f, 180.0f));
+    Cold& c = impl->ColdOf(index);
+    c.extra = Vec4(strength, Clamp(params.randomness, 0.0f, 180.0f));
     // At least one swing out and back, however short or slow the shake.
-    r->peaks = std::max(
-        1, static_cast<int>(std::lround(static_cast<float>(params.vibrato) * r->duration)));
-    r->mode = params.fadeOut ? 1 : 0;
+    c.peaks =
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(params.vibrato) * c.duration)));
+    c.mode = params.fadeOut ? 1 : 0;
     r->ease = Ease::Linear; // swings evenly spaced unless asked otherwise
     // Drawn now, in the order game code makes its shakes, so a seeded run repeats exactly.
-    r->seed = impl->world.random.NextUint();
+    c.seed = impl->world.random.NextUint();
     return impl->Handle(index);
 }
 

@@ -47,6 +47,9 @@ void SetCallback(Found f, TweenCallback Extras::*slot, uint16_t flag, TweenCallb
 Tween& Tween::SetEase(Ease ease) {
     if (Found f = Lookup(*this)) {
         f.record->ease = ease;
+        if (f.record->dispatch != kDispatchSequence) {
+            f.record->dispatch = DispatchOf(f.record->op, ease);
+        }
     }
     return *this;
 }
@@ -64,8 +67,9 @@ Tween& Tween::SetLoops(int count, LoopKind kind) {
     if (Found f = Lookup(*this)) {
         ENGINE_ASSERT(IsFresh(*f.record), "SetLoops goes right after the factory, before the "
                                           "tween starts or joins a sequence");
-        f.record->loops = count < 0 ? -1 : std::max(count, 1);
-        f.record->loopKind = kind;
+        Cold& c = f.impl->ColdOf(f.index);
+        c.loops = count < 0 ? -1 : std::max(count, 1);
+        c.loopKind = kind;
     }
     return *this;
 }
@@ -80,12 +84,16 @@ Tween& Tween::SetUpdate(TweenUpdate update) {
 
 Tween& Tween::SetLink(const Object& object) {
     if (Found f = Lookup(*this)) {
-        f.record->link = object.Id();
+        f.impl->ColdOf(f.index).link = object.Id();
+        f.record->flags |= kStale; // not yet found live
         // A linked step is no longer covered by its sequences' own checks.
-        for (uint32_t p = f.record->parent; p != kNoRecord; p = f.impl->records[p].parent) {
-            Record& s = f.impl->records[p];
-            s.flags &= static_cast<uint16_t>(~kStepsCovered);
-            s.target = {};
+        for (uint32_t p = f.impl->ColdOf(f.index).parent; p != kNoRecord;
+             p = f.impl->ColdOf(p).parent) {
+            f.impl->records[p].flags &= static_cast<uint16_t>(~kStepsCovered);
+            f.impl->ColdOf(p).target = {};
+            if ((f.impl->records[p].flags & kNested) == 0) {
+                f.impl->records[p].object = nullptr;
+            }
         }
     }
     return *this;
@@ -206,11 +214,13 @@ template <class F> int ForEachAimingAt(const Object& target, F&& act) {
 } // namespace
 
 int KillTweens(const Object& target) {
-    return ForEachAimingAt(target, [](TweenSystem::Impl& impl, uint32_t index) { impl.Kill(index); });
+    return ForEachAimingAt(target,
+                           [](TweenSystem::Impl& impl, uint32_t index) { impl.Kill(index); });
 }
 
 int CompleteTweens(const Object& target) {
-    return ForEachAimingAt(target, [](TweenSystem::Impl& impl, uint32_t index) { impl.Complete(index); });
+    return ForEachAimingAt(target,
+                           [](TweenSystem::Impl& impl, uint32_t index) { impl.Complete(index); });
 }
 
 int TogglePauseTweens(const Object& target) {

@@ -18,14 +18,6 @@ namespace {
 TweenSystem* gCurrent = nullptr;
 // Process-wide, so a handle kept from an earlier world's system never matches a new record.
 uint32_t gGeneration = 0;
-uint32_t gTicket = 0;
-
-uint32_t NextTicket() {
-    if (++gTicket == 0) {
-        ++gTicket;
-    }
-    return gTicket;
-}
 
 } // namespace
 
@@ -115,6 +107,7 @@ TweenSystem::Impl::Impl(World& w) : world(w) {
     cold.reserve(1024);
     cold.emplace_back();
     extras.push_back(std::make_unique<ExtrasBlock>());
+    setters.push_back(std::make_unique<SetterBlock>());
     freeSlots.reserve(1024);
     for (std::vector<UpdateEntry>& list : lists) {
         list.reserve(1024);
@@ -133,15 +126,21 @@ uint32_t TweenSystem::Impl::Create(Kind kind, float seconds) {
         cold.emplace_back();
         if (index / kBlock >= extras.size()) {
             extras.push_back(std::make_unique<ExtrasBlock>());
+            setters.push_back(std::make_unique<SetterBlock>());
         }
     }
     Record& r = records[index];
     r = Record{};
-    cold[index] = Cold{};
+    Cold& c = cold[index];
+    c = Cold{};
     r.kind = kind;
-    r.duration = seconds > 0 ? seconds : 0; // also turns NaN into 0
-    r.generation = NextGeneration();
+    c.duration = seconds > 0 ? seconds : 0; // also turns NaN into 0
+    c.generation = NextGeneration();
     r.state = State::Waiting;
+    if (kind == Kind::Sequence) {
+        r.sequence = {0, kNoPath, kNoRecord, -1, kNoRecord, 0};
+        r.dispatch = kDispatchSequence;
+    }
     List(index, TweenUpdate::Frame);
     return index;
 }
@@ -151,40 +150,48 @@ TweenSystem::Impl::Record* TweenSystem::Impl::Find(Tween handle) {
         return nullptr;
     }
     Record& r = records[handle.index()];
-    return r.generation == handle.generation() ? &r : nullptr;
+    return cold[handle.index()].generation == handle.generation() ? &r : nullptr;
+}
+
+void TweenSystem::Impl::SetTarget(uint32_t index, Object* object) {
+    cold[index].target = object ? object->Id() : ObjectId{};
+    records[index].object = object; // good: whoever hands it over holds it
 }
 
 uint32_t TweenSystem::Impl::Root(uint32_t index) const {
-    while (records[index].parent != kNoRecord) {
-        index = records[index].parent;
+    while (cold[index].parent != kNoRecord) {
+        index = cold[index].parent;
     }
     return index;
 }
 
 void TweenSystem::Impl::List(uint32_t index, TweenUpdate update) {
     Unlist(index);
-    Record& r = records[index];
-    cold[index].update = update;
-    r.ticket = NextTicket();
-    lists[static_cast<int>(update)].push_back({index, r.ticket});
+    Cold& c = cold[index];
+    c.update = update;
+    std::vector<UpdateEntry>& list = lists[static_cast<int>(update)];
+    c.listSlot = static_cast<uint32_t>(list.size());
+    list.push_back(index);
+    // Its pointers were checked along with another list's, or not at all: check them anew.
+    records[index].flags |= kStale;
 }
 
 void TweenSystem::Impl::Unlist(uint32_t index) {
-    Record& r = records[index];
-    if (r.ticket == 0) {
+    Cold& c = cold[index];
+    if (c.listSlot == kNotListed) {
         return;
     }
-    std::vector<UpdateEntry>& list = lists[static_cast<int>(cold[index].update)];
+    std::vector<UpdateEntry>& list = lists[static_cast<int>(c.update)];
     // Moving a tween made just now (SetUpdate, or adding it to a sequence) is the common case:
     // drop its entry at once. Inside an update the loop's bounds must not shrink, so there the
-    // entry only goes stale and the next Collect drops it.
-    if (passDepth == 0 && !list.empty() && list.back().index == index &&
-        list.back().ticket == r.ticket) {
+    // entry is only emptied and the next Collect closes the gap.
+    if (passDepth == 0 && c.listSlot + 1 == list.size()) {
         list.pop_back();
     } else {
+        list[c.listSlot] = kNoRecord;
         listsDirty = true;
     }
-    r.ticket = 0;
+    c.listSlot = kNotListed;
 }
 
 // ---- ending -------------------------------------------------------------------------------
@@ -193,14 +200,14 @@ void TweenSystem::Impl::Kill(uint32_t index) {
     if (!Exists(records[index])) {
         return;
     }
-    for (uint32_t c = records[index].firstChild; c != kNoRecord; c = records[c].nextSibling) {
+    for (uint32_t c = FirstChild(index); c != kNoRecord; c = NextSibling(c)) {
         Kill(c);
     }
     Release(index);
     Unlist(index);
     Record& r = records[index];
     r.state = State::Dead;
-    r.generation = 0;
+    cold[index].generation = 0;
     pendingRelease.push_back(index);
 }
 
@@ -222,8 +229,20 @@ void TweenSystem::Impl::Collect() {
     }
     if (listsDirty) {
         for (std::vector<UpdateEntry>& list : lists) {
-            std::erase_if(
-                list, [this](const UpdateEntry& e) { return records[e.index].ticket != e.ticket; });
+            // Entries after the first gap move down: each tells its record where it went.
+            size_t kept = 0;
+            for (size_t i = 0; i < list.size(); ++i) {
+                const uint32_t index = list[i];
+                if (index == kNoRecord) {
+                    continue;
+                }
+                if (kept != i) {
+                    list[kept] = index;
+                    cold[index].listSlot = static_cast<uint32_t>(kept);
+                }
+                ++kept;
+            }
+            list.resize(kept);
         }
         listsDirty = false;
     }
@@ -242,10 +261,11 @@ void TweenSystem::Impl::Collect() {
                 c.onComplete.Reset();
             }
         }
+        const Cold& c = cold[index];
         if (r.kind == Kind::FloatCallback) {
-            ExtrasOf(index).setter.Reset();
-        } else if (r.kind == Kind::Shake && r.path != kNoPath) {
-            shakePaths.Free(r.path, r.peaks + 2);
+            SetterOf(index).Reset();
+        } else if (r.kind == Kind::Shake && c.path != kNoPath) {
+            shakePaths.Free(c.path, c.peaks + 2);
         }
         r.state = State::Free; // Create resets the rest
         r.flags = 0;
@@ -258,20 +278,22 @@ void TweenSystem::Impl::Collect() {
 
 void TweenSystem::Impl::Claim(uint32_t index) {
     Record& r = records[index];
-    r.suppressed = 0;
-    r.flags |= kClaimed;
     Cold& c = cold[index];
-    if (c.property == tween_property::kNone || r.target.index == 0) {
+    c.suppressed = 0;
+    r.mask = c.axes;
+    r.flags |= kClaimed;
+    if (c.property == tween_property::kNone || c.target.index == 0) {
         return;
     }
     ChannelTable::Owner previous[4];
-    c.channelHint =
-        channels.Exchange({r.target, c.property}, r.axes, {index, r.generation}, previous);
+    c.channelHint = channels.Exchange({c.target, c.property}, c.axes, {index, c.generation},
+                                      previous, c.channelHint);
     for (uint32_t axis = 0; axis < 4; ++axis) {
         const ChannelTable::Owner p = previous[axis];
-        if (p.index != kNoRecord && p.index != index &&
-            records[p.index].generation == p.generation) {
-            records[p.index].suppressed |= static_cast<uint8_t>(1u << axis);
+        if (p.index != kNoRecord && p.index != index && cold[p.index].generation == p.generation) {
+            const auto bit = static_cast<uint8_t>(1u << axis);
+            cold[p.index].suppressed |= bit;
+            records[p.index].mask &= static_cast<uint8_t>(~bit);
         }
     }
 }
@@ -283,11 +305,11 @@ void TweenSystem::Impl::Release(uint32_t index) {
     }
     r.flags &= static_cast<uint16_t>(~kClaimed);
     const Cold& c = cold[index];
-    if (c.property == tween_property::kNone || r.target.index == 0) {
+    if (c.property == tween_property::kNone || c.target.index == 0) {
         return;
     }
-    channels.Release({r.target, c.property}, r.axes & static_cast<uint8_t>(~r.suppressed),
-                     {index, r.generation}, c.channelHint);
+    channels.Release({c.target, c.property}, c.axes & static_cast<uint8_t>(~c.suppressed),
+                     {index, c.generation}, c.channelHint);
 }
 
 } // namespace engine

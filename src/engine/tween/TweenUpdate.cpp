@@ -11,6 +11,10 @@
 // shorter a + (b - a) * e may miss it by a rounding step), so a finished tween leaves exactly
 // the value it was asked for.
 #include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/core/SceneObject.h"
 #include "engine/tween/TransformTweens.h"
@@ -28,25 +32,44 @@ struct Timing {
     bool finished;
 };
 
-[[gnu::always_inline]] inline Timing TimingAt(const Record& r, double local, bool complete) {
-    if (r.duration <= 0) {
+[[gnu::always_inline]] inline Timing TimingAt(const Record& r, const Cold& c, double local,
+                                              bool complete) {
+    if (c.duration <= 0) {
         // Zero length ends at once, even when looping for ever (it could never end otherwise).
-        return {r.loops > 0 ? r.loops - 1 : 0, 1.0f, true};
+        return {c.loops > 0 ? c.loops - 1 : 0, 1.0f, true};
     }
     const double loops = local * r.rate; // multiplying: this runs for every tween every frame
     if (complete) {
-        return {r.loops > 0 ? r.loops - 1 : static_cast<int64_t>(loops), 1.0f, true};
+        return {c.loops > 0 ? c.loops - 1 : static_cast<int64_t>(loops), 1.0f, true};
     }
     const auto loop = static_cast<int64_t>(loops + kTimeEpsilon * r.rate); // local >= 0
-    if (r.loops > 0 && loop >= r.loops) {
-        return {r.loops - 1, 1.0f, true};
+    if (c.loops > 0 && loop >= c.loops) {
+        return {c.loops - 1, 1.0f, true};
     }
     const double u = loops - static_cast<double>(loop);
     return {loop, static_cast<float>(u < 0 ? 0 : (u > 1 ? 1 : u)), false};
 }
 
-[[gnu::always_inline]] inline bool IsBackward(const Record& r, int64_t loop) {
-    return r.loopKind == LoopKind::Yoyo && (loop & 1) != 0;
+/// A sequence's loop number as its pass keeps it.
+int32_t PassLoop(int64_t loop) {
+    return loop > INT32_MAX ? INT32_MAX : static_cast<int32_t>(loop);
+}
+
+/// The bound on (local time * rate) below which a record is still in `loop` (see
+/// Record::limit): TimingAt finds the loop from that product plus kTimeEpsilon * rate, so the
+/// bound is loop + 1 less that, less a margin far above the rounding of either sum. Updates
+/// within the margin of a loop's end go the long way, which gives the same numbers.
+double LoopLimit(const Record& r, int64_t loop) {
+    const double slack = kTimeEpsilon * r.rate;
+    if (loop < 0 || loop >= (int64_t{1} << 30) || !(slack < 0.5)) {
+        return kNoLimit; // floor(limit) must be the loop: never trusted out here
+    }
+    const double end = static_cast<double>(loop) + 1.0;
+    return end - slack - 1e-12 * end;
+}
+
+[[gnu::always_inline]] inline bool IsBackward(const Cold& c, int64_t loop) {
+    return c.loopKind == LoopKind::Yoyo && (loop & 1) != 0;
 }
 
 bool LiveId(ObjectId id) {
@@ -55,6 +78,15 @@ bool LiveId(ObjectId id) {
     }
     const Object* o = registry::Resolve(id);
     return o != nullptr && o->IsLive();
+}
+
+/// `u < 0 ? 0 : u` in one instruction where there is one (the compiler does not see it).
+[[gnu::always_inline]] inline double AtLeastZero(double u) {
+#if defined(__SSE2__)
+    return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(0.0), _mm_set_sd(u))); // 0 > u ? 0 : u
+#else
+    return u < 0 ? 0 : u;
+#endif
 }
 
 Vec4 Mix(Vec4 a, Vec4 b, float e) {
@@ -73,9 +105,11 @@ Quat ToQuat(Vec4 v) {
 Vec3 Xyz(Vec4 v) {
     return {v.x, v.y, v.z};
 }
-/// A vector tween's value.
-Vec3 Lerp3(const Record& r, float e) {
-    return Xyz(r.from) * (1.0f - e) + Xyz(r.to) * e;
+/// A vector tween's value. Written out by component: the same sums as glm's operators, which
+/// the compiler does not always inline into the update.
+[[gnu::always_inline]] inline Vec3 Lerp3(const VectorPayload& v, float e) {
+    const float k = 1.0f - e;
+    return Vec3(v.from.x * k + v.to.x * e, v.from.y * k + v.to.y * e, v.from.z * k + v.to.z * e);
 }
 
 /// Sine and cosine of one angle (radians) together, inline: the library's call costs as much as
@@ -150,7 +184,7 @@ Quat YTurnTimes(float c, float s, Quat q) { // (c, 0, s, 0) * q
 
 /// Most full turns spin about one axis (a gear about z, a presser about y); then the other two
 /// angles make a fixed rotation, worked out once, and each update needs one sine and cosine.
-void PrepareFullTurn(Record& r) {
+void PrepareFullTurn(Cold& r) {
     r.components = 0;
     if (r.from.x == r.to.x && r.from.y == r.to.y) {
         r.components = kAxisZ; // Y * X fixed, then Z
@@ -162,7 +196,7 @@ void PrepareFullTurn(Record& r) {
 }
 
 /// A turn about the object's own axes by Euler degrees: most turn about one axis only.
-void PrepareLocalAxisAdd(Record& r) {
+void PrepareLocalAxisAdd(Cold& r) {
     const Vec3 d = Xyz(r.to);
     r.components = d.y == 0 && d.z == 0   ? kAxisX
                    : d.x == 0 && d.z == 0 ? kAxisY
@@ -175,7 +209,7 @@ void PrepareLocalAxisAdd(Record& r) {
 /// is from * cos + that * sin of one angle. The angle comes from both legs (atan2) rather than
 /// from the cosine alone, which is coarse for small turns: then cos and sin of it land on `to`.
 /// Turns too small to need that (by the cosine, as ever) blend straight; angle 0 marks them.
-void PrepareSlerp(Record& r, Quat from, Quat to) {
+void PrepareSlerp(Cold& r, Quat from, Quat to) {
     float d = glm::dot(from, to);
     if (d < 0) {
         to = -to;
@@ -194,7 +228,7 @@ void PrepareSlerp(Record& r, Quat from, Quat to) {
 }
 
 /// Not clamped: an overshooting ease swings past the end and back.
-[[gnu::always_inline]] inline Quat ShortestTurn(const Record& r, float e) {
+[[gnu::always_inline]] inline Quat ShortestTurn(const Cold& r, float e) {
     if (e == 1.0f) {
         return ToQuat(r.to); // exactly the rotation asked for, not one rounding step off
     }
@@ -204,11 +238,6 @@ void PrepareSlerp(Record& r, Quat from, Quat to) {
     const float a = e * r.angle;
     const SinCos t = SinCosOf(a);
     return ToQuat(r.from) * t.c + ToQuat(r.extra) * t.s;
-}
-
-Transform& TransformOf(const Record& r) {
-    // Transform tweens are aimed at a scene object, checked to exist before every write.
-    return static_cast<SceneObject*>(registry::Resolve(r.target))->transform();
 }
 
 Transform& TransformOf(Object* target) {
@@ -268,8 +297,9 @@ Quat ReadRotation(const Transform& t, Slot slot) {
 // Inline and by reference: a quaternion passed by value goes over two registers and is read
 // back whole from the stack, a stalled load on every turning tween's update. Every rotation a
 // tween writes is made of unit rotations, so it is of unit length to rounding already.
-[[gnu::always_inline]] inline void WriteRotation(Transform& t, Slot slot, const Quat& q) {
-    if (slot == Slot::Rotation && t.parent()) {
+/// `world`: the world rotation (kWorldRotation) rather than the local one.
+[[gnu::always_inline]] inline void WriteRotation(Transform& t, bool world, const Quat& q) {
+    if (world && t.parent()) {
         t.SetRotation(q);
     } else {
         t.SetLocalRotationUnit(q);
@@ -280,8 +310,8 @@ Quat ReadRotation(const Transform& t, Slot slot) {
 template <class T> using Getter = T (*)(Object&, const void*);
 template <class T> using Setter = void (*)(Object&, const void*, T);
 
-/// `get`: the record's getter, kept apart from it.
-Vec4 ReadValue(const Record& r, void (*get)(), Object& o) {
+/// `get`: the record's getter.
+Vec4 ReadValue(const Cold& r, void (*get)(), Object& o) {
     const void* context = r.value.context;
     switch (r.components) {
     case 1:
@@ -295,7 +325,7 @@ Vec4 ReadValue(const Record& r, void (*get)(), Object& o) {
     }
 }
 
-void WriteValue(const Record& r, Object& o, Vec4 v) {
+void WriteValue(const Cold& r, Object& o, Vec4 v) {
     switch (r.components) {
     case 1:
         reinterpret_cast<Setter<float>>(r.value.set)(o, r.value.context, v.x);
@@ -357,7 +387,7 @@ Vec3 PeakDirection(uint32_t seed, Vec3 base, int peak, float randomness) {
 
 namespace tween_detail {
 
-Vec3 ShakePeak(const Record& r, Vec3 base, int i) {
+Vec3 ShakePeak(const Cold& r, Vec3 base, int i) {
     if (i <= 0 || i > r.peaks) {
         return Vec3(0); // at rest before the first swing and after the last
     }
@@ -367,7 +397,7 @@ Vec3 ShakePeak(const Record& r, Vec3 base, int i) {
     return PeakDirection(r.seed, base, i, r.extra.w) * Xyz(r.extra) * amplitude;
 }
 
-void PrepareShake(const Record& r, Vec3* path) {
+void PrepareShake(const Cold& r, Vec3* path) {
     const Vec3 base = BaseDirection(r.seed);
     for (int i = 0; i <= r.peaks + 1; ++i) {
         path[i] = ShakePeak(r, base, i);
@@ -408,8 +438,8 @@ void ShakePaths::Free(uint32_t at, int points) {
 
 namespace {
 
-Op OpOf(const Record& r) {
-    switch (r.kind) {
+Op OpOf(Kind kind, const Cold& r) {
+    switch (kind) {
     case Kind::Vector:
         return r.slot == Slot::Position        ? Op::Position
                : r.slot == Slot::LocalPosition ? Op::LocalPosition
@@ -449,18 +479,22 @@ Op OpOf(const Record& r) {
 
 } // namespace
 
-void TweenSystem::Impl::ReadStart(Record& r) {
-    const bool from = (r.flags & kFrom) != 0;
-    switch (r.kind) {
+void TweenSystem::Impl::ReadStart(uint32_t index) {
+    Record& h = records[index];
+    Cold& r = cold[index];
+    const bool from = (h.flags & kFrom) != 0;
+    // By id: a step keeps no pointer to its object.
+    Object* target = r.target.index != 0 ? registry::Resolve(r.target) : nullptr;
+    switch (h.kind) {
     case Kind::Vector:
     case Kind::Jump: {
-        const Vec4 current(ReadVector(TransformOf(r), r.slot), 0);
+        const Vec4 current(ReadVector(TransformOf(target), r.slot), 0);
         r.from = from ? r.to : current;
         r.to = from ? current : r.to;
         break;
     }
     case Kind::Rotation: {
-        const Quat current = ReadRotation(TransformOf(r), r.slot);
+        const Quat current = ReadRotation(TransformOf(target), r.slot);
         const Vec3 given = Xyz(r.to);
         switch (static_cast<RotateMode>(r.mode)) {
         case RotateMode::Shortest:
@@ -482,7 +516,7 @@ void TweenSystem::Impl::ReadStart(Record& r) {
         break;
     }
     case Kind::Shake: {
-        const Transform& t = TransformOf(r);
+        const Transform& t = TransformOf(target);
         r.from = r.slot == Slot::LocalRotation ? FromQuat(t.localRotation())
                                                : Vec4(ReadVector(t, r.slot), 0);
         if (r.peaks <= kMaxShakePathPeaks) {
@@ -492,7 +526,7 @@ void TweenSystem::Impl::ReadStart(Record& r) {
         break;
     }
     case Kind::Value: {
-        const Vec4 current = ReadValue(r, ColdOf(IndexOf(r)).get, *registry::Resolve(r.target));
+        const Vec4 current = ReadValue(r, r.get, *target);
         r.from = from ? r.to : current;
         r.to = from ? current : r.to;
         break;
@@ -506,7 +540,64 @@ void TweenSystem::Impl::ReadStart(Record& r) {
     case Kind::Callback:
         break;
     }
-    r.op = OpOf(r);
+    h.op = OpOf(h.kind, r);
+    Compile(index);
+}
+
+void TweenSystem::Impl::Compile(uint32_t index) {
+    Record& h = records[index];
+    const Cold& r = cold[index];
+    if (r.slot == Slot::Rotation) {
+        h.flags |= kWorldRotation;
+    }
+    if (h.kind != Kind::Sequence) {
+        h.dispatch = DispatchOf(h.op, h.ease);
+    }
+    switch (h.op) {
+    case Op::Position:
+    case Op::LocalPosition:
+    case Op::LocalScale:
+    case Op::FullTurnEuler:
+        h.vector = {Xyz(r.from), Xyz(r.to)};
+        break;
+    case Op::FullTurnZ:
+        h.turn = {r.extra, r.from.z, r.to.z};
+        break;
+    case Op::FullTurnY:
+        h.turn = {r.extra, r.from.y, r.to.y};
+        break;
+    case Op::AxisAdd: {
+        const int axis = r.components == kAxisX ? 0 : (r.components == kAxisY ? 1 : 2);
+        h.axis = {r.from, r.to[axis], r.components};
+        break;
+    }
+    case Op::ShakePosition:
+    case Op::ShakeScale:
+    case Op::ShakeRotation:
+        h.shake = {r.from, r.path, r.peaks};
+        break;
+    case Op::ValueFloat:
+        h.setter = {reinterpret_cast<void (*)(Object&, const void*, float)>(r.value.set),
+                    r.value.context, r.from.x, r.to.x};
+        break;
+    case Op::Field:
+        // The context is the caller's own non-const field, handed through as a const word.
+        h.field = {const_cast<float*>(static_cast<const float*>(r.value.context)), r.from.x,
+                   r.to.x};
+        break;
+    case Op::Number:
+        h.number.from = r.from.x;
+        h.number.to = r.to.x;
+        h.number.call = SetterOf(index).PlainInvoker(h.number.capture);
+        break;
+    // These read Cold: their values do not fit.
+    case Op::ShortestTurn:
+    case Op::AxisAddEuler:
+    case Op::Jump:
+    case Op::Value:
+    case Op::None:
+        break;
+    }
 }
 
 namespace {
@@ -515,14 +606,21 @@ namespace {
 // update loop, do not pay for their stack frames.
 
 /// The turns through several Euler angles at once: three sines and cosines.
-[[gnu::noinline]] void WriteEulerTurn(const Record& r, float e, Object* target) {
-    const Quat q = r.op == Op::FullTurnEuler
-                       ? EulerRotation(Xyz(r.from) * (1.0f - e) + Xyz(r.to) * e)
-                       : ToQuat(r.from) * EulerRotation(Xyz(r.to) * e);
-    WriteRotation(TransformOf(target), r.slot, q);
+[[gnu::noinline]] void WriteFullTurnEuler(const Record& h, float e, Object* target) {
+    const Quat q = EulerRotation(h.vector.from * (1.0f - e) + h.vector.to * e);
+    WriteRotation(TransformOf(target), (h.flags & kWorldRotation) != 0, q);
 }
 
-[[gnu::noinline]] void WriteJump(const Record& r, float e, Object* target, uint8_t mask) {
+[[gnu::noinline]] void WriteAxisAddEuler(const Cold& r, float e, Object* target) {
+    const Quat q = ToQuat(r.from) * EulerRotation(Xyz(r.to) * e);
+    WriteRotation(TransformOf(target), r.slot == Slot::Rotation, q);
+}
+
+[[gnu::noinline]] void WriteShortestTurn(const Cold& r, float e, Object* target) {
+    WriteRotation(TransformOf(target), r.slot == Slot::Rotation, ShortestTurn(r, e));
+}
+
+[[gnu::noinline]] void WriteJump(const Cold& r, float e, Object* target, uint8_t mask) {
     Vec3 p = Xyz(Mix(r.from, r.to, e));
     const float phase = Clamp01(e) * r.extra.y; // hops done so far
     const float f = phase - std::floor(phase);
@@ -531,15 +629,17 @@ namespace {
 }
 
 /// A shake too long to keep its swings works out the two ends of the one under way.
-[[gnu::noinline]] void SwingEnds(const Record& r, int k, Vec3& from, Vec3& to) {
+[[gnu::noinline]] void SwingEnds(const Cold& r, int k, Vec3& from, Vec3& to) {
     const Vec3 base = BaseDirection(r.seed);
     from = ShakePeak(r, base, k);
     to = ShakePeak(r, base, k + 1);
 }
 
-/// Zero at both ends of the shake, swinging through its peaks between.
-[[gnu::always_inline]] inline Vec3 ShakeOffset(const Record& r, float e, const Vec3* path) {
-    const int segments = r.peaks + 1; // from rest, through each peak, back to rest
+/// Zero at both ends of the shake, swinging through its peaks between. `cold`: the record's
+/// cold part, read only by a shake too long to keep its swings.
+[[gnu::always_inline]] inline Vec3 ShakeOffset(const ShakePayload& s, const Cold& cold, float e,
+                                               const Vec3* path) {
+    const int segments = s.peaks + 1; // from rest, through each peak, back to rest
     const float x = Clamp01(e) * static_cast<float>(segments);
     const int k = std::min(static_cast<int>(x), segments - 1);
     const float f = x - static_cast<float>(k);
@@ -548,24 +648,22 @@ namespace {
         from = path[k];
         to = path[k + 1];
     } else {
-        SwingEnds(r, k, from, to);
+        SwingEnds(cold, k, from, to);
     }
     return from * (1.0f - f) + to * f;
 }
 
-[[gnu::noinline]] void WriteShakeRotation(const Record& r, float e, Object* target,
-                                          const Vec3* path) {
-    TransformOf(target).SetLocalRotationUnit(ToQuat(r.from) *
-                                             EulerRotation(ShakeOffset(r, e, path)));
+[[gnu::noinline]] void WriteShakeRotation(const ShakePayload& s, const Cold& cold, float e,
+                                          Object* target, const Vec3* path) {
+    TransformOf(target).SetLocalRotationUnit(ToQuat(s.from) *
+                                             EulerRotation(ShakeOffset(s, cold, e, path)));
 }
 
-/// `cold`: the record's cold part, read only when some channel is taken over.
-[[gnu::noinline]] void WriteValueTween(const Record& r, const Cold* cold, float e, Object& target,
-                                       uint8_t mask) {
+[[gnu::noinline]] void WriteValueTween(const Cold& r, float e, Object& target, uint8_t mask) {
     Vec4 v = Mix(r.from, r.to, e);
     const auto all = static_cast<uint8_t>((1u << r.components) - 1);
     if (mask != all) {
-        const Vec4 current = ReadValue(r, cold->get, target);
+        const Vec4 current = ReadValue(r, r.get, target);
         for (int c = 0; c < 4; ++c) {
             if ((mask & (1 << c)) == 0) {
                 v[c] = current[c];
@@ -588,15 +686,18 @@ enum class Check : uint8_t {
     None,       // nothing: they are looked up as needed
     ThisUpdate, // this update's check found them, and callbacks may have run since
     Fresh,      // the check found them just now: a record at the top of its tree, no sequence
+    Live,       // as Fresh, and they are known to be live (no destruction asked for since)
 };
 
 /// CanRunCode's answer for a record at the top of its tree from what this update's check found
 /// (`target`, `link`): 1 its objects are live, 0 one is not, -1 that does not settle it (a step,
 /// a sequence whose steps are aimed elsewhere, or linked anew since the check).
-[[gnu::always_inline]] inline int LiveByCheck(const Record& r, const Object* target,
-                                              const Object* link) {
-    if (r.parent != kNoRecord || (r.firstChild != kNoRecord && (r.flags & kStepsCovered) == 0) ||
-        r.link != (link ? link->Id() : ObjectId{})) {
+[[gnu::always_inline]] inline int LiveByCheck(const Impl& impl, uint32_t index,
+                                              const Object* target, const Object* link) {
+    const Record& r = impl.records[index];
+    if ((r.flags & kNested) != 0 ||
+        (impl.FirstChild(index) != kNoRecord && (r.flags & kStepsCovered) == 0) ||
+        impl.cold[index].link != (link ? link->Id() : ObjectId{})) {
         return -1;
     }
     return (!target || target->IsLive()) && (!link || link->IsLive()) ? 1 : 0;
@@ -607,14 +708,13 @@ enum class Check : uint8_t {
 [[gnu::noinline]] bool WriteNumber(Impl& impl, uint32_t index, float e, Object* target,
                                    const Object* link, Check check) {
     const Record& r = impl.records[index];
-    const uint32_t generation = r.generation;
-    const float value = Mix(r.from.x, r.to.x, e);
-    FloatSetter& setter = impl.ExtrasOf(index).setter;
+    const float value = Mix(r.number.from, r.number.to, e);
+    FloatSetter& setter = impl.SetterOf(index);
     if (setter) {
         // Just checked, nothing can have changed it: its target and link are all there is.
         const int live = check == Check::Fresh
                              ? ((!target || target->IsLive()) && (!link || link->IsLive()) ? 1 : 0)
-                         : check == Check::ThisUpdate ? LiveByCheck(r, target, link)
+                         : check == Check::ThisUpdate ? LiveByCheck(impl, index, target, link)
                                                       : -1;
         if (live == 0) {
             impl.Kill(index); // what CanRunCode does
@@ -627,11 +727,12 @@ enum class Check : uint8_t {
         setter(value);
         --impl.callbackDepth;
     }
-    return impl.records[index].generation == generation;
+    // Killed by its setter's code? (Its slot cannot be reused while a setter can run.)
+    return impl.records[index].state != State::Dead;
 }
 
-const Vec3* ShakePath(Impl& impl, const Record& r) {
-    return r.path != kNoPath ? impl.shakePaths.At(r.path) : nullptr;
+const Vec3* ShakePath(Impl& impl, const ShakePayload& s) {
+    return s.path != kNoPath ? impl.shakePaths.At(s.path) : nullptr;
 }
 
 /// Writes the value at eased progress `e`; false when a setter's code killed it. `target` may
@@ -639,70 +740,74 @@ const Vec3* ShakePath(Impl& impl, const Record& r) {
 [[gnu::always_inline]] inline bool Write(Impl& impl, uint32_t index, float e, Object* target,
                                          const Object* link = nullptr, Check check = Check::None) {
     const Record& r = impl.records[index];
-    const auto mask = static_cast<uint8_t>(r.axes & ~r.suppressed);
+    const uint8_t mask = r.mask;
     if (mask == 0) {
         return true; // every channel it drives belongs to a newer tween (or it drives none)
     }
-    if (!target && r.target.index != 0) {
-        target = registry::Resolve(r.target);
+    if (!target && r.op != Op::Number && r.op != Op::None) {
+        target = registry::Resolve(impl.cold[index].target);
     }
+    const bool world = (r.flags & kWorldRotation) != 0;
     switch (r.op) {
     case Op::Position:
-        WriteVectorMasked(TransformOf(target), Slot::Position, Lerp3(r, e), mask);
+        WriteVectorMasked(TransformOf(target), Slot::Position, Lerp3(r.vector, e), mask);
         return true;
     case Op::LocalPosition:
-        WriteVectorMasked(TransformOf(target), Slot::LocalPosition, Lerp3(r, e), mask);
+        WriteVectorMasked(TransformOf(target), Slot::LocalPosition, Lerp3(r.vector, e), mask);
         return true;
     case Op::LocalScale:
-        WriteVectorMasked(TransformOf(target), Slot::LocalScale, Lerp3(r, e), mask);
+        WriteVectorMasked(TransformOf(target), Slot::LocalScale, Lerp3(r.vector, e), mask);
         return true;
     case Op::ShortestTurn:
-        WriteRotation(TransformOf(target), r.slot, ShortestTurn(r, e));
+        WriteShortestTurn(impl.cold[index], e, target);
         return true;
     case Op::FullTurnZ: {
-        const SinCos h = SinCosOf(Mix(r.from.z, r.to.z, e) * (kDegToRad * 0.5f));
-        WriteRotation(TransformOf(target), r.slot, TimesZTurn(ToQuat(r.extra), h.c, h.s));
+        const SinCos h = SinCosOf(Mix(r.turn.from, r.turn.to, e) * (kDegToRad * 0.5f));
+        WriteRotation(TransformOf(target), world, TimesZTurn(ToQuat(r.turn.fixed), h.c, h.s));
         return true;
     }
     case Op::FullTurnY: {
-        const SinCos h = SinCosOf(Mix(r.from.y, r.to.y, e) * (kDegToRad * 0.5f));
-        WriteRotation(TransformOf(target), r.slot, YTurnTimes(h.c, h.s, ToQuat(r.extra)));
+        const SinCos h = SinCosOf(Mix(r.turn.from, r.turn.to, e) * (kDegToRad * 0.5f));
+        WriteRotation(TransformOf(target), world, YTurnTimes(h.c, h.s, ToQuat(r.turn.fixed)));
         return true;
     }
-    case Op::AxisAdd: {
-        const int axis = r.components == kAxisX ? 0 : (r.components == kAxisY ? 1 : 2);
-        WriteRotation(TransformOf(target), r.slot,
-                      ToQuat(r.from) * AxisTurn(r.components, r.to[axis] * e));
+    case Op::AxisAdd:
+        WriteRotation(TransformOf(target), world,
+                      ToQuat(r.axis.from) * AxisTurn(r.axis.axis, r.axis.degrees * e));
         return true;
-    }
     case Op::FullTurnEuler:
+        WriteFullTurnEuler(r, e, target);
+        return true;
     case Op::AxisAddEuler:
-        WriteEulerTurn(r, e, target);
+        WriteAxisAddEuler(impl.cold[index], e, target);
         return true;
     case Op::Jump:
-        WriteJump(r, e, target, mask);
+        WriteJump(impl.cold[index], e, target, mask);
         return true;
     case Op::ShakePosition:
         WriteVectorMasked(TransformOf(target), Slot::LocalPosition,
-                          Xyz(r.from) + ShakeOffset(r, e, ShakePath(impl, r)), mask);
+                          Xyz(r.shake.from) +
+                              ShakeOffset(r.shake, impl.cold[index], e, ShakePath(impl, r.shake)),
+                          mask);
         return true;
     case Op::ShakeScale:
         WriteVectorMasked(TransformOf(target), Slot::LocalScale,
-                          Xyz(r.from) + ShakeOffset(r, e, ShakePath(impl, r)), mask);
+                          Xyz(r.shake.from) +
+                              ShakeOffset(r.shake, impl.cold[index], e, ShakePath(impl, r.shake)),
+                          mask);
         return true;
     case Op::ShakeRotation:
-        WriteShakeRotation(r, e, target, ShakePath(impl, r));
+        WriteShakeRotation(r.shake, impl.cold[index], e, target, ShakePath(impl, r.shake));
         return true;
     case Op::Value:
-        WriteValueTween(r, &impl.ColdOf(index), e, *target, mask);
+        WriteValueTween(impl.cold[index], e, *target, mask);
         return true;
     // One component: the mask is all of it here.
     case Op::ValueFloat:
-        reinterpret_cast<Setter<float>>(r.value.set)(*target, r.value.context,
-                                                     Mix(r.from.x, r.to.x, e));
+        r.setter.set(*target, r.setter.context, Mix(r.setter.from, r.setter.to, e));
         return true;
     case Op::Field:
-        *const_cast<float*>(static_cast<const float*>(r.value.context)) = Mix(r.from.x, r.to.x, e);
+        *r.field.field = Mix(r.field.from, r.field.to, e);
         return true;
     case Op::Number:
         return WriteNumber(impl, index, e, target, link, check);
@@ -712,164 +817,493 @@ const Vec3* ShakePath(Impl& impl, const Record& r) {
     return true;
 }
 
-/// The per-update check: the objects of the record and its steps still exist. Only whether
-/// they exist: asking whether one is marked for destruction reads its memory, a cache miss per
-/// tween and frame. A tween may so write to an object marked this frame (it stays in memory
-/// until the frame ends) and dies on the next update, when the object is gone; its callbacks
-/// are guarded by CanRunCode.
+/// The per-update check by id: the objects of the record and its steps still exist. Only
+/// whether they exist: asking whether one is marked for destruction reads its memory, a cache
+/// miss per tween and frame. A tween may so write to an object marked this frame (it stays in
+/// memory until the frame ends) and dies on the next update, when the object is gone; its
+/// callbacks are guarded by CanRunCode.
 [[gnu::always_inline]] inline bool Reachable(const Impl& impl, uint32_t index, Object*& target,
                                              Object*& link) {
     const Record& r = impl.records[index];
-    if (r.target.index != 0) {
-        target = registry::Resolve(r.target);
+    const Cold& c = impl.cold[index];
+    if (c.target.index != 0) {
+        target = registry::Resolve(c.target);
         if (!target) {
             return false;
         }
     }
-    if (r.link.index != 0) {
-        link = registry::Resolve(r.link);
+    if (c.link.index != 0) {
+        link = registry::Resolve(c.link);
         if (!link) {
             return false;
         }
     }
-    // Only a sequence has steps (its kind is at hand; its list of steps is not).
+    // Only a sequence has steps.
     return r.kind != Kind::Sequence || (r.flags & kStepsCovered) != 0 || impl.StepsReachable(index);
 }
 
 /// Where a running record stands at `position` while the time stays in the loop the last
 /// update found it in (and so short of its end): its progress through that loop, before the
-/// ease, and whether the loop runs backwards. False (nothing known) otherwise.
-struct Steady {
-    float progress;
-    bool backward;
-};
-[[gnu::always_inline]] inline bool SteadyTiming(const Record& r, double position, Steady& out) {
-    // TimingAt's sums, so the same numbers come out; only the loop number is checked rather
-    // than worked out. (Just after its start a tween may stand a hair before its delay's end:
-    // that rare case goes the long way.)
-    const double local = position - r.delay;
-    if (local < 0) {
+/// ease (and after a yoyo's turn). False (nothing known) otherwise.
+///
+/// The same sums as TimingAt, so the same numbers come out; only the loop number is checked
+/// against the bound GoTo worked out rather than worked out anew. The time only moves forward
+/// between the updates that set the bound and this one, so the loop cannot be an earlier one.
+/// (Just after its start a tween may stand a hair before its delay's end: TimingAt counts that
+/// as the start, and so does this, as the progress then is below 0 and taken as 0.)
+[[gnu::always_inline]] inline bool SteadyTiming(const Record& r, uint32_t flags, double position,
+                                                float& progress) {
+    const double loops = (position - r.delay) * r.rate;
+    if (!(loops < r.limit)) {
         return false;
     }
-    const double loops = local * r.rate;
-    const double x = loops + kTimeEpsilon * r.rate;
-    const double loop = r.cachedLoop;
-    if (!(x >= loop && x < loop + 1.0)) {
-        return false;
-    }
-    const double u = loops - loop; // below 1 here: only the lower clamp can bite
-    const auto progress = static_cast<float>(u < 0 ? 0 : u);
-    out.backward = (r.flags & kBackwardLoop) != 0;
-    out.progress = out.backward ? 1.0f - progress : progress;
+    // Below 1 here: only the lower clamp bites (0 when below 0, as `u < 0 ? 0 : u`).
+    const double u = AtLeastZero(loops - std::floor(r.limit));
+    const auto p = static_cast<float>(u);
+    progress = (flags & kBackwardLoop) != 0 ? 1.0f - p : p;
     return true;
 }
+[[gnu::always_inline]] inline bool SteadyTiming(const Record& r, double position, float& progress) {
+    return SteadyTiming(r, r.flags, position, progress);
+}
+
+/// The curve at progress `t` in 0..1, as EaseValue gives it. The polynomial curves land on
+/// exactly 0 and 1 at the ends by themselves, so they skip its end checks.
+template <Ease kEase> [[gnu::always_inline]] inline float EaseIn01(float t) {
+    if constexpr (kEase == Ease::Linear) {
+        return t;
+    } else if constexpr (kEase == Ease::InQuad) {
+        return t * t;
+    } else if constexpr (kEase == Ease::OutQuad) {
+        return t * (2.0f - t);
+    } else if constexpr (kEase == Ease::InCubic) {
+        return t * t * t;
+    } else if constexpr (kEase == Ease::OutCubic) {
+        const float u = t - 1.0f;
+        return u * u * u + 1.0f;
+    } else {
+        return EaseValue(kEase, t);
+    }
+}
+
+/// Write for the ops that have cases of their own, with the curve known. `target` may be
+/// null (then looked up); `ranCode`: a setter ran, which may have changed anything.
+template <Op kOp, Ease kEase>
+[[gnu::always_inline]] inline void WriteCase(Impl& impl, uint32_t index, Record& r, float progress,
+                                             Object* target, const Object* link, Check check,
+                                             bool& ranCode) {
+    const uint8_t mask = r.mask;
+    if (mask == 0) {
+        return;
+    }
+    const float e = EaseIn01<kEase>(progress);
+    if constexpr (kOp == Op::Number) {
+        ranCode = true;
+        if (check != Check::Fresh && check != Check::Live) {
+            WriteNumber(impl, index, e, target, link, check);
+            return;
+        }
+        if (check != Check::Live && link && !link->IsLive()) {
+            impl.Kill(index); // what CanRunCode does
+            return;
+        }
+        // Called from RunList only: no slot is freed while an update runs, so the setter needs
+        // no callbackDepth of its own.
+        const float value = Mix(r.number.from, r.number.to, e);
+        if (r.number.call) {
+            r.number.call(r.number.capture, value);
+            return;
+        }
+        if (FloatSetter& setter = impl.SetterOf(index)) {
+            setter(value);
+        }
+        return;
+    } else {
+        if (!target) {
+            target = registry::Resolve(impl.cold[index].target);
+        }
+        if constexpr (kOp == Op::Field) {
+            *r.field.field = Mix(r.field.from, r.field.to, e);
+        } else if constexpr (kOp == Op::ValueFloat) {
+            ranCode = true;
+            r.setter.set(*target, r.setter.context, Mix(r.setter.from, r.setter.to, e));
+        } else {
+            constexpr Slot slot = kOp == Op::Position        ? Slot::Position
+                                  : kOp == Op::LocalPosition ? Slot::LocalPosition
+                                                             : Slot::LocalScale;
+            WriteVectorMasked(TransformOf(target), slot, Lerp3(r.vector, e), mask);
+        }
+    }
+}
+
+/// Writes a steady record at `progress` by its dispatch case; false for the ones without a
+/// case of their own (sequences, and the generic case), which the caller writes.
+[[gnu::always_inline]] inline bool WriteByCase(Impl& impl, uint32_t index, Record& r,
+                                               float progress, Object* target, const Object* link,
+                                               Check check, bool& ranCode) {
+    switch (r.dispatch) {
+#define SANDART_TWEEN_CASE(OP, EASE)                                                               \
+    case DispatchOf(Op::OP, Ease::EASE):                                                           \
+        WriteCase<Op::OP, Ease::EASE>(impl, index, r, progress, target, link, check, ranCode);     \
+        return true;
+#define SANDART_TWEEN_CASES(OP)                                                                    \
+    SANDART_TWEEN_CASE(OP, Linear)                                                                 \
+    SANDART_TWEEN_CASE(OP, InSine)                                                                 \
+    SANDART_TWEEN_CASE(OP, InQuad)                                                                 \
+    SANDART_TWEEN_CASE(OP, OutQuad)                                                                \
+    SANDART_TWEEN_CASE(OP, InCubic)                                                                \
+    SANDART_TWEEN_CASE(OP, OutCubic)                                                               \
+    SANDART_TWEEN_CASE(OP, InBack)                                                                 \
+    SANDART_TWEEN_CASE(OP, OutBack)
+        SANDART_TWEEN_CASES(Position)
+        SANDART_TWEEN_CASES(LocalPosition)
+        SANDART_TWEEN_CASES(LocalScale)
+        SANDART_TWEEN_CASES(Field)
+        SANDART_TWEEN_CASES(ValueFloat)
+        SANDART_TWEEN_CASES(Number)
+#undef SANDART_TWEEN_CASES
+#undef SANDART_TWEEN_CASE
+    default:
+        return false;
+    }
+}
+static_assert(sizeof(kDispatchedOps) / sizeof(kDispatchedOps[0]) == 6 &&
+                  static_cast<int>(Ease::OutBack) + 1 == kEases,
+              "every dispatched op and ease has its cases above");
 
 /// GoTo's common case in short, for a step of a sequence: running, no sequence itself, no
-/// OnUpdate, not at the end. False (and nothing done) when it is not that case.
+/// OnUpdate, not at the end. False (and nothing done) when it is not that case. `ranCode`: set
+/// when a setter ran.
 [[gnu::always_inline]] inline bool SteadyStep(Impl& impl, uint32_t index, double position,
-                                              Object* target) {
+                                              Object* target, bool& ranCode) {
     Record& r = impl.records[index];
-    Steady steady;
+    float progress;
     if (r.state != State::Running || r.kind >= Kind::Sequence || (r.flags & kHasUpdate) != 0 ||
-        !SteadyTiming(r, position, steady)) {
+        !SteadyTiming(r, position, progress)) {
         return false;
     }
     r.position = position;
-    Write(impl, index, EaseValue(r.ease, steady.progress), target);
+    if (!WriteByCase(impl, index, r, progress, target, nullptr, Check::None, ranCode)) {
+        Write(impl, index, EaseValue(r.ease, progress), target);
+        ranCode = ranCode || r.op == Op::Value;
+    }
     return true;
 }
 
 /// A forward pass of a sequence's steps up to `tau` on its timeline; false when the sequence
-/// ended or died meanwhile. `target` as for DrivePass.
+/// ended or died meanwhile. `target` as for DrivePass. `ranCode`: set when code ran (a setter
+/// or a callback), which may have changed anything.
 [[gnu::always_inline]] inline bool ForwardPass(Impl& impl, uint32_t index, float tau,
-                                               Object* target) {
-    const Record& s = impl.records[index];
-    const uint32_t generation = s.generation;
-    const ObjectId shared = s.target;
+                                               Object* target, bool& ranCode) {
     const double reach = tau + kTimeEpsilon;
+    {
+        const SequencePayload& s = impl.records[index].sequence;
+        if (s.alone != kNoRecord && reach < s.aloneUntil) {
+            const uint32_t c = s.alone;
+            const Record& step = impl.records[c];
+            Object* stepTarget = (step.flags & kSharesTarget) != 0 ? target : nullptr;
+            if (SteadyStep(impl, c, tau - step.step.startInParent, stepTarget, ranCode)) {
+                // Ended by code the step ran? (No slot is reused while the update runs.)
+                return !ranCode || impl.records[index].state == State::Running;
+            }
+            // Its loop ends: the walk below, which finds the next one alone (if any).
+        }
+    }
+    impl.records[index].sequence.alone = kNoRecord;
     // Steps found done before any code ran in this call are skipped from now on in this pass:
     // once a step has run, a callback may have changed the sequence, so the mark stays put.
     bool leading = true;
+    uint32_t running = kNoRecord; // the one step not done, while there is only one
+    int notDone = 0;
+    float stopsAt = 3.0e38f; // where the first step not reached starts
+    const SequencePayload& s = impl.records[index].sequence;
     for (uint32_t c = s.pending == kNoPath ? s.firstChild : s.pending; c != kNoRecord;) {
         const Record& step = impl.records[c];
-        if (step.startInParent > reach) {
+        if (step.step.startInParent > reach) {
+            stopsAt = step.step.startInParent;
             break; // steps are sorted by start
         }
-        const uint32_t next = step.nextSibling;
+        const uint32_t next = step.step.nextSibling;
         if ((step.flags & kPassDone) != 0) {
             if (leading) {
-                impl.records[index].pending = next;
+                impl.records[index].sequence.pending = next;
             }
         } else {
             leading = false;
-            Object* stepTarget = step.target == shared ? target : nullptr;
-            const double position = tau - step.startInParent;
-            if (!SteadyStep(impl, c, position, stepTarget)) {
+            Object* stepTarget = (step.flags & kSharesTarget) != 0 ? target : nullptr;
+            const double position = tau - step.step.startInParent;
+            if (!SteadyStep(impl, c, position, stepTarget, ranCode)) {
                 impl.GoTo(c, position, false, stepTarget);
+                ranCode = true; // its start, end or OnUpdate may run code
             }
-            if (impl.records[index].generation != generation) {
+            // Ended by code a step ran? (No slot is reused while the update runs.)
+            if (impl.records[index].state != State::Running) {
                 return false;
+            }
+            if ((impl.records[c].flags & kPassDone) == 0) {
+                running = c;
+                ++notDone;
             }
         }
         c = next;
     }
+    if (notDone == 1 && impl.records[running].state == State::Running &&
+        impl.records[running].kind < Kind::Sequence &&
+        (impl.records[running].flags & kHasUpdate) == 0) {
+        impl.records[index].sequence.alone = running;
+        impl.records[index].sequence.aloneUntil = stopsAt;
+    }
     return true;
+}
+
+/// The sequence is in the pass of the loop its bound is for.
+[[gnu::always_inline]] inline bool InItsPass(const Record& r) {
+    return r.sequence.passLoop == static_cast<int32_t>(std::floor(r.limit)); // limit < 2^30
+}
+
+} // namespace
+
+namespace {
+
+enum class Fast : uint8_t {
+    No,          // not the common case: the long way
+    Done,        // written
+    DoneRanCode, // written, and code ran that may have started, ended or freed anything
+};
+
+/// A forward pass for UpdateSteady: out of line, as inlined, its walk over the steps would
+/// crowd the update's loop out of its registers, for every kind of tween.
+[[gnu::noinline]] Fast SteadyForwardPass(Impl& impl, uint32_t index, float tau, Object* target) {
+    bool ranCode = false;
+    ForwardPass(impl, index, tau, target, ranCode);
+    return ranCode ? Fast::DoneRanCode : Fast::Done;
+}
+
+/// UpdateSteady for a sequence: the step running alone is written from here; the rest goes
+/// out of line.
+[[gnu::always_inline]] inline Fast UpdateSteadySequence(Impl& impl, uint32_t index, Record& r,
+                                                        double before, float progress) {
+    if (!InItsPass(r)) {
+        r.position = before; // a new pass begins: the long way
+        return Fast::No;
+    }
+    const SequencePayload& s = r.sequence;
+    const float tau = progress * s.duration;
+    if (r.flags & kBackwardLoop) {
+        impl.DrivePass(index, tau, true, r.object);
+        return Fast::DoneRanCode; // a backward pass may start steps anew
+    }
+    // The step running alone, written from here: it is running, no sequence itself, and
+    // nothing but a walk over the steps or a new pass changes that (ForwardPass).
+    if (s.alone != kNoRecord && tau + kTimeEpsilon < s.aloneUntil) {
+        Record& step = impl.records[s.alone];
+        float stepProgress;
+        const double stepPosition = tau - step.step.startInParent;
+        if ((step.flags & kHasUpdate) == 0 &&
+            SteadyTiming(step, step.flags, stepPosition, stepProgress)) {
+            step.position = stepPosition;
+            Object* stepTarget = (step.flags & kSharesTarget) != 0 ? r.object : nullptr;
+            bool ranCode = false;
+            if (!WriteByCase(impl, s.alone, step, stepProgress, stepTarget, nullptr, Check::None,
+                             ranCode)) {
+                Write(impl, s.alone, EaseValue(step.ease, stepProgress), stepTarget);
+                ranCode = ranCode || step.op == Op::Value;
+            }
+            return ranCode ? Fast::DoneRanCode : Fast::Done;
+        }
+    }
+    return SteadyForwardPass(impl, index, tau, r.object);
+}
+
+/// A steady record's update at `position` (`before`: where it stood), when its case is a common
+/// one. Writes nothing when it is not.
+/// Only for a record whose pointers this update trusts (its objects exist and are live).
+[[gnu::always_inline]] inline Fast UpdateSteady(Impl& impl, uint32_t index, Record& r,
+                                                double before, double position, float progress) {
+    r.position = position;
+    bool ranCode = false;
+    switch (r.dispatch) {
+#define SANDART_TWEEN_CASE(OP, EASE)                                                               \
+    case DispatchOf(Op::OP, Ease::EASE):                                                           \
+        WriteCase<Op::OP, Ease::EASE>(impl, index, r, progress, r.object,                          \
+                                      nullptr, /* a number's link is live: trusted */              \
+                                      Op::OP == Op::Number ? Check::Live : Check::Fresh, ranCode); \
+        return ranCode ? Fast::DoneRanCode : Fast::Done;
+#define SANDART_TWEEN_CASES(OP)                                                                    \
+    SANDART_TWEEN_CASE(OP, Linear)                                                                 \
+    SANDART_TWEEN_CASE(OP, InSine)                                                                 \
+    SANDART_TWEEN_CASE(OP, InQuad)                                                                 \
+    SANDART_TWEEN_CASE(OP, OutQuad)                                                                \
+    SANDART_TWEEN_CASE(OP, InCubic)                                                                \
+    SANDART_TWEEN_CASE(OP, OutCubic)                                                               \
+    SANDART_TWEEN_CASE(OP, InBack)                                                                 \
+    SANDART_TWEEN_CASE(OP, OutBack)
+        SANDART_TWEEN_CASES(Position)
+        SANDART_TWEEN_CASES(LocalPosition)
+        SANDART_TWEEN_CASES(LocalScale)
+        SANDART_TWEEN_CASES(Field)
+        SANDART_TWEEN_CASES(ValueFloat)
+        SANDART_TWEEN_CASES(Number)
+#undef SANDART_TWEEN_CASES
+#undef SANDART_TWEEN_CASE
+    case kDispatchSequence:
+        return UpdateSteadySequence(impl, index, r, before, progress);
+    default:
+        Write(impl, index, EaseValue(r.ease, progress), r.object, nullptr, Check::Fresh);
+        // Only the generic value tweens run code of their own (their setters).
+        return r.op == Op::Value ? Fast::DoneRanCode : Fast::Done;
+    }
+}
+
+// The flags, state and kind of a record read as one word: the common case is a running
+// record neither paused, stale nor with an OnUpdate.
+static_assert(offsetof(Record, state) == offsetof(Record, flags) + 2 &&
+                  offsetof(Record, kind) == offsetof(Record, flags) + 3,
+              "flags, state and kind are one word");
+constexpr uint32_t kSteadyMask = kPaused | kStale | kHasUpdate | (0xffu << 16);
+constexpr uint32_t kSteadyWord = static_cast<uint32_t>(State::Running) << 16;
+constexpr uint32_t kNeverSteady = ~uint32_t{0}; // matches no record under kSteadyMask
+
+[[gnu::always_inline]] inline uint32_t StateWord(const Record& r) {
+    uint32_t word;
+    std::memcpy(&word, &r.flags, sizeof word);
+    return word;
 }
 
 } // namespace
 
 void TweenSystem::Impl::RunList(TweenUpdate update, float seconds) {
     ++passDepth;
-    std::vector<UpdateEntry>& list = lists[static_cast<int>(update)];
+    const int which = static_cast<int>(update);
+    const std::vector<UpdateEntry>& list = lists[which];
     // Tweens listed during the loop (made by callbacks) wait for the next update.
     const size_t count = list.size();
     const double dt = seconds;
+    // While no object has been freed or marked for destruction since this list's last check
+    // by id, the objects its records keep pointers to are all still there, and live: no
+    // look-ups. Otherwise this update checks every record by id and keeps what it finds; a
+    // paused one is marked to be checked later. Objects go at the end of a frame, but code a
+    // tween runs could destroy some too.
+    const uint64_t changes = registry::LifeChanges();
+    // The state word a record's must match for the common case: none while untrusted.
+    uint32_t steadyWord = changes == checkedAt[which] ? kSteadyWord : kNeverSteady;
+    // Held here, as nothing but code that tweens run (which may start tweens) can move them.
+    const UpdateEntry* entries = list.data();
+    Record* all = records.data();
     for (size_t i = 0; i < count; ++i) {
-        const UpdateEntry entry = list[i];
-        Record& r = records[entry.index];
-        if (r.ticket != entry.ticket || (r.flags & kPaused) != 0) {
-            continue;
-        }
-        Object* target = nullptr;
-        Object* link = nullptr;
-        if (!Reachable(*this, entry.index, target, link)) {
-            Kill(entry.index);
-            continue;
-        }
-
-        const double position = r.position + dt;
-        // Most updates of most tweens are running ones with no OnUpdate that stay in their
-        // loop: they skip GoTo's bookkeeping for starts, callbacks and ends.
-        Steady steady;
-        if (r.state == State::Running && (r.flags & kHasUpdate) == 0 &&
-            SteadyTiming(r, position, steady)) {
-            if (r.kind < Kind::Sequence) {
-                r.position = position;
-                Write(*this, entry.index, EaseValue(r.ease, steady.progress), target, link,
-                      Check::Fresh);
-                continue;
-            }
-            if (r.kind == Kind::Sequence && r.passLoop == static_cast<int64_t>(r.cachedLoop)) {
-                r.position = position;
-                const float tau = steady.progress * r.duration;
-                if (steady.backward) {
-                    DrivePass(entry.index, tau, true, target);
-                } else {
-                    ForwardPass(*this, entry.index, tau, target);
+        const uint32_t index = entries[i];
+        Record& r = all[index];
+        const double before = r.position;
+        const double position = before + dt;
+        float progress;
+        // The common case, kept short: a running tween checked since the last free, with no
+        // OnUpdate, that stays in its loop. One that does not stay in it (or a sequence whose
+        // next pass begins) needs no check by id either.
+        const uint32_t word = StateWord(r);
+        if ((word & kSteadyMask) == steadyWord) {
+            if (SteadyTiming(r, word, position, progress)) {
+                const Fast fast = UpdateSteady(*this, index, r, before, position, progress);
+                if (fast == Fast::Done) {
+                    continue;
                 }
-                continue;
+                if (fast == Fast::No) {
+                    RunChecked(index, position);
+                }
+            } else {
+                RunChecked(index, position);
             }
+        } else {
+            RunLong(index, position, steadyWord == kSteadyWord); // and taken-off entries
         }
-        const Resolved resolved{target, link};
-        GoTo(entry.index, position, false, target, &resolved);
+        if (registry::LifeChanges() != changes) [[unlikely]] {
+            steadyWord = kNeverSteady;
+        }
+        entries = list.data();
+        all = records.data();
     }
+    // Every record was checked if this update began untrusted, and none went stale since if
+    // it began trusted; either holds only while nothing was freed during it.
+    checkedAt[which] = registry::LifeChanges() == changes ? changes : kNeverChecked;
     --passDepth;
     Collect();
 }
 
+void TweenSystem::Impl::RunChecked(uint32_t index, double position) {
+    Record& r = records[index];
+    const Resolved resolved{r.object, registry::Resolve(cold[index].link)};
+    if (r.dispatch != kDispatchSequence) {
+        // A running tween without OnUpdate passing into its next loop: GoTo's sums, without its
+        // bookkeeping for starts and callbacks, unless this is its end.
+        const Cold& c = cold[index];
+        const Timing timing = TimingAt(r, c, std::max(0.0, position - r.delay), false);
+        if (!timing.finished) {
+            r.position = position;
+            r.limit = LoopLimit(r, timing.loop);
+            const bool backward = IsBackward(c, timing.loop);
+            if (backward) {
+                r.flags |= kBackwardLoop;
+            } else {
+                r.flags &= static_cast<uint16_t>(~kBackwardLoop);
+            }
+            const float progress = backward ? 1.0f - timing.u : timing.u;
+            bool ranCode = false;
+            if (!WriteByCase(*this, index, r, progress, r.object, resolved.link, Check::ThisUpdate,
+                             ranCode)) {
+                Write(*this, index, EaseValue(r.ease, progress), r.object, resolved.link,
+                      Check::ThisUpdate);
+            }
+            return;
+        }
+    }
+    GoTo(index, position, false, r.object, &resolved);
+}
+
+void TweenSystem::Impl::RunLong(uint32_t index, double position, bool trusted) {
+    if (index == kNoRecord) {
+        return; // an entry taken off the list during this update
+    }
+    Record& r = records[index];
+    if ((r.flags & kPaused) != 0) {
+        if (!trusted) {
+            r.flags |= kStale;
+        }
+        return;
+    }
+    Object* target = nullptr;
+    Object* link = nullptr;
+    if (!Reachable(*this, index, target, link)) {
+        Kill(index);
+        return;
+    }
+    // Found now: good until the next free.
+    r.object = target;
+    r.flags &= static_cast<uint16_t>(~kStale);
+
+    float progress;
+    if (r.state == State::Running && (r.flags & kHasUpdate) == 0 &&
+        SteadyTiming(r, position, progress) &&
+        (r.kind < Kind::Sequence || (r.kind == Kind::Sequence && InItsPass(r)))) {
+        r.position = position;
+        if (r.kind == Kind::Sequence) {
+            const float tau = progress * r.sequence.duration;
+            if (r.flags & kBackwardLoop) {
+                DrivePass(index, tau, true, target);
+            } else {
+                bool ranCode = false;
+                ForwardPass(*this, index, tau, target, ranCode);
+            }
+        } else {
+            Write(*this, index, EaseValue(r.ease, progress), target, link, Check::Fresh);
+        }
+        return;
+    }
+    const Resolved resolved{target, link};
+    GoTo(index, position, false, target, &resolved);
+}
+
 bool TweenSystem::Impl::GoTo(uint32_t index, double position, bool complete, Object* target,
                              const Resolved* resolved) {
-    const uint32_t generation = records[index].generation;
+    const uint32_t generation = cold[index].generation;
     records[index].position = position;
     if (records[index].state == State::Waiting) {
         if (!complete && position + kTimeEpsilon < records[index].delay) {
@@ -880,24 +1314,25 @@ bool TweenSystem::Impl::GoTo(uint32_t index, double position, bool complete, Obj
         }
     }
     Record& r = records[index];
-    const Timing timing = TimingAt(r, std::max(0.0, position - r.delay), complete);
+    const Cold& c = cold[index];
+    const Timing timing = TimingAt(r, c, std::max(0.0, position - r.delay), complete);
     if (!timing.finished) {
-        r.cachedLoop = static_cast<double>(timing.loop);
-        if (IsBackward(r, timing.loop)) {
+        r.limit = LoopLimit(r, timing.loop);
+        if (IsBackward(c, timing.loop)) {
             r.flags |= kBackwardLoop;
         } else {
             r.flags &= static_cast<uint16_t>(~kBackwardLoop);
         }
     }
-    const bool backward = IsBackward(r, timing.loop);
+    const bool backward = IsBackward(c, timing.loop);
     const float progress = backward ? 1.0f - timing.u : timing.u;
     const bool alive =
         r.kind == Kind::Sequence
-            ? DriveSequence(index, timing.loop, progress * r.duration, backward, target)
+            ? DriveSequence(index, timing.loop, progress * c.duration, backward, target)
             : Write(*this, index, EaseValue(r.ease, progress), target,
                     resolved ? resolved->link : nullptr,
                     resolved ? Check::ThisUpdate : Check::None);
-    if (!alive || records[index].generation != generation) {
+    if (!alive || cold[index].generation != generation) {
         return false;
     }
     if (records[index].flags & kHasUpdate) {
@@ -905,7 +1340,7 @@ bool TweenSystem::Impl::GoTo(uint32_t index, double position, bool complete, Obj
             return false;
         }
         Invoke(ExtrasOf(index).onUpdate);
-        if (records[index].generation != generation) {
+        if (cold[index].generation != generation) {
             return false;
         }
     }
@@ -914,26 +1349,30 @@ bool TweenSystem::Impl::GoTo(uint32_t index, double position, bool complete, Obj
 
 bool TweenSystem::Impl::Start(uint32_t index, const Resolved* resolved) {
     Record& r = records[index];
-    const uint32_t generation = r.generation;
+    const Cold& c = cold[index];
+    const uint32_t generation = c.generation;
     r.state = State::Running;
-    r.rate = r.duration > 0 ? 1.0f / r.duration : 0.0f;
+    r.rate = c.duration > 0 ? 1.0f / c.duration : 0.0f;
+    if (r.kind == Kind::Sequence) {
+        r.sequence.duration = c.duration; // its timeline is fixed once it runs
+    }
     if ((r.flags & kValuesRead) == 0) {
-        ReadStart(r);
-        r.flags |= kValuesRead;
+        ReadStart(index);
+        records[index].flags |= kValuesRead;
     }
     Claim(index);
-    if (r.flags & kHasStart) {
+    if (records[index].flags & kHasStart) {
         if (!CanRunCode(index, resolved)) {
             return false;
         }
         Invoke(ExtrasOf(index).onStart);
-        return records[index].generation == generation;
+        return cold[index].generation == generation;
     }
     return true;
 }
 
 bool TweenSystem::Impl::Finish(uint32_t index, const Resolved* resolved) {
-    const uint32_t generation = records[index].generation;
+    const uint32_t generation = cold[index].generation;
     const bool hasComplete = (records[index].flags & kHasComplete) != 0;
     if (hasComplete && !CanRunCode(index, resolved)) {
         return false;
@@ -945,7 +1384,7 @@ bool TweenSystem::Impl::Finish(uint32_t index, const Resolved* resolved) {
         if (hasComplete) {
             Invoke(ExtrasOf(index).onComplete);
         }
-        return records[index].generation == generation;
+        return cold[index].generation == generation;
     }
     Kill(index); // marks it dead (and its steps) before OnComplete, so re-entry finds it gone
     if (hasComplete) {
@@ -957,11 +1396,11 @@ bool TweenSystem::Impl::Finish(uint32_t index, const Resolved* resolved) {
 bool TweenSystem::Impl::DriveSequence(uint32_t index, int64_t loop, float tau, bool backward,
                                       Object* target) {
     const Record& s = records[index];
-    if (s.passLoop != loop) {
-        if (s.passLoop >= 0) {
+    if (s.sequence.passLoop != PassLoop(loop)) {
+        if (s.sequence.passLoop >= 0) {
             // Close the pass under way first, so its steps end (and call back) in order.
-            const bool wasBackward = IsBackward(s, s.passLoop);
-            if (!DrivePass(index, wasBackward ? 0.0f : s.duration, wasBackward, target)) {
+            const bool wasBackward = IsBackward(cold[index], s.sequence.passLoop);
+            if (!DrivePass(index, wasBackward ? 0.0f : cold[index].duration, wasBackward, target)) {
                 return false;
             }
         }
@@ -971,25 +1410,32 @@ bool TweenSystem::Impl::DriveSequence(uint32_t index, int64_t loop, float tau, b
 }
 
 void TweenSystem::Impl::BeginPass(uint32_t index, int64_t loop) {
-    records[index].passLoop = loop;
-    records[index].pending = kNoPath;
-    for (uint32_t c = records[index].firstChild; c != kNoRecord; c = records[c].nextSibling) {
+    records[index].sequence.passLoop = PassLoop(loop);
+    records[index].sequence.pending = kNoPath;
+    records[index].sequence.alone = kNoRecord;
+    const ObjectId shared = cold[index].target;
+    for (uint32_t c = FirstChild(index); c != kNoRecord; c = NextSibling(c)) {
         Release(c);
         Record& step = records[c];
         step.state = State::Waiting;
         step.position = 0;
-        step.flags &= static_cast<uint16_t>(~(kPassDone | kRewound));
-        step.passLoop = -1;
+        step.flags &= static_cast<uint16_t>(~(kPassDone | kRewound | kSharesTarget));
+        if (cold[c].target == shared) {
+            step.flags |= kSharesTarget;
+        }
+        if (step.kind == Kind::Sequence) {
+            step.sequence.passLoop = -1;
+        }
     }
 }
 
 bool TweenSystem::Impl::DrivePass(uint32_t index, float tau, bool backward, Object* target) {
     // `target` is the sequence's own target resolved; the steps aimed at it need no lookup.
     if (!backward) {
-        return ForwardPass(*this, index, tau, target);
+        bool ranCode = false;
+        return ForwardPass(*this, index, tau, target, ranCode);
     }
-    const uint32_t generation = records[index].generation;
-    const ObjectId shared = records[index].target;
+    const uint32_t generation = cold[index].generation;
     // Backward (a yoyo loop of the sequence): only values are written, latest steps first.
     for (uint32_t c = cold[index].lastChild; c != kNoRecord;) {
         Record& step = records[c];
@@ -997,15 +1443,16 @@ bool TweenSystem::Impl::DrivePass(uint32_t index, float tau, bool backward, Obje
         if ((step.flags & kRewound) == 0) {
             if ((step.flags & kValuesRead) == 0) {
                 step.flags |= kRewound; // never ran: nothing to take back
-            } else if (tau <= step.startInParent + SpanOf(step) + kTimeEpsilon) {
+            } else if (tau <= step.step.startInParent + SpanOf(step, cold[c]) + kTimeEpsilon) {
                 if ((step.flags & kClaimed) == 0) {
                     Claim(c);
                 }
-                WriteAt(c, tau - step.startInParent, step.target == shared ? target : nullptr);
-                if (records[index].generation != generation) {
+                WriteAt(c, tau - step.step.startInParent,
+                        (step.flags & kSharesTarget) != 0 ? target : nullptr);
+                if (cold[index].generation != generation) {
                     return false;
                 }
-                if (tau <= records[c].startInParent + kTimeEpsilon) {
+                if (tau <= records[c].step.startInParent + kTimeEpsilon) {
                     records[c].flags |= kRewound;
                     Release(c);
                 }
@@ -1018,26 +1465,28 @@ bool TweenSystem::Impl::DrivePass(uint32_t index, float tau, bool backward, Obje
 
 bool TweenSystem::Impl::WriteAt(uint32_t index, double local, Object* target) {
     const Record& r = records[index];
-    const Timing timing = TimingAt(r, std::max(0.0, local - r.delay), false);
-    const bool ownBackward = IsBackward(r, timing.loop);
+    const Cold& c = cold[index];
+    const Timing timing = TimingAt(r, c, std::max(0.0, local - r.delay), false);
+    const bool ownBackward = IsBackward(c, timing.loop);
     const float progress = ownBackward ? 1.0f - timing.u : timing.u;
     if (r.kind == Kind::Sequence) {
         // Travelling back through a sequence that itself runs forward on this loop.
-        return DriveSequence(index, timing.loop, progress * r.duration, !ownBackward, target);
+        return DriveSequence(index, timing.loop, progress * c.duration, !ownBackward, target);
     }
     return Write(*this, index, EaseValue(r.ease, progress), target);
 }
 
 bool TweenSystem::Impl::Alive(uint32_t index) const {
     const Record& r = records[index];
-    if (!LiveId(r.target) || !LiveId(r.link)) {
+    const Cold& c = cold[index];
+    if (!LiveId(c.target) || !LiveId(c.link)) {
         return false;
     }
     if (r.flags & kStepsCovered) {
         return true; // its steps are aimed at its own target, if at anything, and not linked
     }
-    for (uint32_t c = r.firstChild; c != kNoRecord; c = records[c].nextSibling) {
-        if (!Alive(c)) {
+    for (uint32_t step = FirstChild(index); step != kNoRecord; step = NextSibling(step)) {
+        if (!Alive(step)) {
             return false;
         }
     }
@@ -1045,13 +1494,14 @@ bool TweenSystem::Impl::Alive(uint32_t index) const {
 }
 
 bool TweenSystem::Impl::StepsReachable(uint32_t index) const {
-    for (uint32_t c = records[index].firstChild; c != kNoRecord; c = records[c].nextSibling) {
-        const Record& r = records[c];
-        if ((r.target.index != 0 && !registry::Resolve(r.target)) ||
-            (r.link.index != 0 && !registry::Resolve(r.link))) {
+    for (uint32_t c = FirstChild(index); c != kNoRecord; c = NextSibling(c)) {
+        const Cold& step = cold[c];
+        if ((step.target.index != 0 && !registry::Resolve(step.target)) ||
+            (step.link.index != 0 && !registry::Resolve(step.link))) {
             return false;
         }
-        if (r.firstChild != kNoRecord && (r.flags & kStepsCovered) == 0 && !StepsReachable(c)) {
+        if (FirstChild(c) != kNoRecord && (records[c].flags & kStepsCovered) == 0 &&
+            !StepsReachable(c)) {
             return false;
         }
     }
@@ -1059,7 +1509,7 @@ bool TweenSystem::Impl::StepsReachable(uint32_t index) const {
 }
 
 bool TweenSystem::Impl::CanRunCode(uint32_t index, const Resolved* resolved) {
-    const int live = resolved ? LiveByCheck(records[index], resolved->target, resolved->link) : -1;
+    const int live = resolved ? LiveByCheck(*this, index, resolved->target, resolved->link) : -1;
     if (live >= 0) {
         if (live == 0) {
             Kill(index);
@@ -1075,13 +1525,13 @@ bool TweenSystem::Impl::CanRunCode(uint32_t index, const Resolved* resolved) {
 }
 
 bool TweenSystem::Impl::AimsAt(uint32_t index, ObjectId id) const {
-    const Record& r = records[index];
-    if ((r.target.index != 0 && r.target == id) ||
-        (cold[index].targetObject.index != 0 && cold[index].targetObject == id)) {
+    const Cold& c = cold[index];
+    if ((c.target.index != 0 && c.target == id) ||
+        (c.targetObject.index != 0 && c.targetObject == id)) {
         return true;
     }
-    for (uint32_t c = r.firstChild; c != kNoRecord; c = records[c].nextSibling) {
-        if (AimsAt(c, id)) {
+    for (uint32_t step = FirstChild(index); step != kNoRecord; step = NextSibling(step)) {
+        if (AimsAt(step, id)) {
             return true;
         }
     }

@@ -33,16 +33,17 @@ Tween Make(const ValueAccess<T>& access, Vec4 to, uint8_t components, float seco
     ENGINE_ASSERT(impl, "tweens are made while a TweenSystem exists (the host makes one)");
     const uint32_t index = impl->Create(Kind::Value, seconds);
     Record& r = impl->records[index];
-    r.components = components;
-    r.axes = access.axes & static_cast<uint8_t>((1u << components) - 1);
-    r.value.context = access.context;
-    r.value.set = reinterpret_cast<void (*)()>(access.set);
-    r.target = access.target->Id();
+    impl->SetTarget(index, access.target);
     Cold& c = impl->ColdOf(index);
+    c.axes = access.axes & static_cast<uint8_t>((1u << components) - 1);
+    r.mask = c.axes;
+    c.components = components;
+    c.value.context = access.context;
+    c.value.set = reinterpret_cast<void (*)()>(access.set);
     c.property = access.property;
     c.get = reinterpret_cast<void (*)()>(access.get);
     c.targetObject = SceneObjectOf(*access.target);
-    r.to = to;
+    c.to = to;
     return impl->Handle(index);
 }
 
@@ -76,11 +77,12 @@ Tween TweenFloat(float from, float to, float seconds, FloatSetter setter) {
     TweenSystem::Impl* impl = CurrentImpl();
     ENGINE_ASSERT(impl, "tweens are made while a TweenSystem exists (the host makes one)");
     const uint32_t index = impl->Create(Kind::FloatCallback, seconds);
-    Record& r = impl->records[index];
-    r.axes = kAxisX;
-    r.from.x = from;
-    r.to.x = to;
-    impl->ExtrasOf(index).setter = std::move(setter);
+    impl->records[index].mask = kAxisX;
+    Cold& c = impl->ColdOf(index);
+    c.axes = kAxisX;
+    c.from.x = from;
+    c.to.x = to;
+    impl->SetterOf(index) = std::move(setter);
     return impl->Handle(index);
 }
 

@@ -1,10 +1,14 @@
 // The in-memory store over a memory backend: reads, writes, deletions, what a flush hands to
-// the backend, what survives a "restart" (a new Store on the same saves) and what it traces.
+// the backend, what survives a "restart" (a new Store on the same saves) and what it traces,
+// committing on the caller and on the writer thread; then what only the writer does: returning
+// before the commit, keeping the order of saves made during one, failures found later.
 #include "engine/store/Store.h"
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -83,24 +87,42 @@ TEST_F(StoreTest, KeysAreExactTextNotPrefixesOrCaseFolded) {
     EXPECT_EQ(store.GetInt("", 0), 9);
 }
 
-TEST_F(StoreTest, FlushedValuesSurviveARestartAndUnflushedOnesDoNot) {
+/// The tests that hold whichever thread commits. A test looks at the saves only once the store
+/// is drained (a synchronous store is always drained).
+class StoreWritesTest : public StoreTest, public ::testing::WithParamInterface<StoreWrites> {
+protected:
+    std::unique_ptr<Store> Open() {
+        return std::make_unique<Store>(std::make_unique<MemoryStoreBackend>(saves), GetParam());
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, StoreWritesTest,
+                         ::testing::Values(StoreWrites::OnCaller, StoreWrites::OnWriterThread),
+                         [](const auto& info) {
+                             return info.param == StoreWrites::OnCaller ? "OnCaller"
+                                                                        : "OnWriterThread";
+                         });
+
+TEST_P(StoreWritesTest, FlushedValuesSurviveARestartAndUnflushedOnesDoNot) {
     {
-        Store store(std::make_unique<MemoryStoreBackend>(saves));
+        const auto opened = Open();
+        Store& store = *opened;
         store.SetInt("level", 8);
         store.SetInt("sound", 0);
         store.Save();
-        // A tutorial counter written without a flush, then the app is killed.
+        // A tutorial counter written without a flush, then the app ends.
         store.SetInt("tutorial-sample", 1);
-    }
+    } // the writer is drained here: a clean exit loses nothing that was saved
     const auto next = Reopen();
     EXPECT_EQ(next->GetInt("level", 1), 8);
     EXPECT_EQ(next->GetInt("sound", 1), 0);
     EXPECT_FALSE(next->HasKey("tutorial-sample"));
 }
 
-TEST_F(StoreTest, SaveWritesOneBatchWithTheLatestChangePerKey) {
+TEST_P(StoreWritesTest, SaveWritesOneBatchWithTheLatestChangePerKey) {
     saves.values = {{"money", 10}, {"vibration", 1}};
-    Store store(std::make_unique<MemoryStoreBackend>(saves));
+    const auto opened = Open();
+    Store& store = *opened;
     store.SetInt("level", 2);
     store.SetInt("level", 3);
     store.SetInt("money", 15);
@@ -109,6 +131,7 @@ TEST_F(StoreTest, SaveWritesOneBatchWithTheLatestChangePerKey) {
     store.DeleteKey("tmp");
     EXPECT_EQ(store.pendingChangeCount(), 4u);
     ASSERT_TRUE(store.Save().ok());
+    ASSERT_TRUE(store.Drain().ok());
 
     EXPECT_EQ(saves.commitSizes, (std::vector<size_t>{4}));
     const std::map<std::string, int, std::less<>> expected = {{"level", 3}, {"money", 15}};
@@ -116,16 +139,20 @@ TEST_F(StoreTest, SaveWritesOneBatchWithTheLatestChangePerKey) {
     EXPECT_EQ(store.pendingChangeCount(), 0u);
 }
 
-TEST_F(StoreTest, SaveWithNothingChangedCommitsNothing) {
-    Store store(std::make_unique<MemoryStoreBackend>(saves));
+TEST_P(StoreWritesTest, SaveWithNothingChangedCommitsNothing) {
+    const auto opened = Open();
+    Store& store = *opened;
     ASSERT_TRUE(store.Save().ok());
     store.SetInt("level", 2);
     store.Save();
     store.Save();
+    ASSERT_TRUE(store.Drain().ok());
     EXPECT_EQ(saves.commitSizes, (std::vector<size_t>{1}));
+    EXPECT_EQ(store.saved(), 1u);
+    EXPECT_EQ(store.completed(), 1u);
 }
 
-TEST_F(StoreTest, FailedSaveKeepsItsChangesForTheNextSaveAndIsReportedOnce) {
+TEST_F(StoreTest, FailedSynchronousSaveKeepsItsChangesForTheNextSaveAndIsReportedOnce) {
     Store store(std::make_unique<MemoryStoreBackend>(saves));
     store.SetInt("level", 2);
     saves.failCommits = true;
@@ -144,11 +171,14 @@ TEST_F(StoreTest, FailedSaveKeepsItsChangesForTheNextSaveAndIsReportedOnce) {
     EXPECT_EQ(LinesWith("log").size(), 1u);
 }
 
-TEST_F(StoreTest, WritesAndFlushesAreTraced) {
-    Store store;
+// The trace is the same whoever commits: it says when the game saved, not when the disk did.
+TEST_P(StoreWritesTest, WritesAndFlushesAreTraced) {
+    const auto opened = Open();
+    Store& store = *opened;
     store.SetInt("level", 2);
     store.DeleteKey("money");
     store.Save();
+    store.Drain();
     const std::vector<std::string> expected = {
         R"({"frame":0,"time":0,"event":"store_write","key":"level","value":2})",
         R"({"frame":0,"time":0,"event":"store_write","key":"money","deleted":true})",
@@ -162,6 +192,155 @@ TEST_F(StoreTest, TracedKeysAreEscaped) {
     store.SetInt("a\"b\\c", 1);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find(R"("key":"a\"b\\c")"), std::string::npos) << lines[0];
+}
+
+// ---- the writer thread ---------------------------------------------------------------------
+
+/// A memory backend whose commits wait at a gate until the test lets them through, so that a
+/// test can act while a commit is under way. Deterministic: nothing waits on the clock.
+class GatedBackend final : public StoreBackend {
+public:
+    explicit GatedBackend(MemorySaves& saves) : _memory(saves) {}
+
+    std::vector<StoreEntry> LoadAll() override { return _memory.LoadAll(); }
+    Status Commit(std::span<const StoreChange> changes) override {
+        std::unique_lock lock(_mutex);
+        ++_arrived;
+        _changed.notify_all();
+        _changed.wait(lock, [this] { return _let > _passed; });
+        ++_passed;
+        return _memory.Commit(changes); // under the lock: the test reads the saves under it
+    }
+
+    /// Waits until `count` commits have reached the gate (counting those let through).
+    void AwaitArrivals(int count) {
+        std::unique_lock lock(_mutex);
+        _changed.wait(lock, [&] { return _arrived >= count; });
+    }
+    void Let(int count) {
+        std::lock_guard lock(_mutex);
+        _let += count;
+        _changed.notify_all();
+    }
+    template <class F> auto WithSaves(F&& look) {
+        std::lock_guard lock(_mutex);
+        return look();
+    }
+
+private:
+    MemoryStoreBackend _memory;
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    int _arrived = 0, _let = 0, _passed = 0;
+};
+
+class StoreWriterTest : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        auto backend = std::make_unique<GatedBackend>(saves);
+        gate = backend.get();
+        store = std::make_unique<Store>(std::move(backend), StoreWrites::OnWriterThread);
+    }
+    void TearDown() override {
+        if (store) {
+            gate->Let(100); // whatever a failed test left waiting
+            store.reset();
+        }
+        StoreTest::TearDown();
+    }
+    GatedBackend* gate = nullptr;
+    std::unique_ptr<Store> store;
+};
+
+TEST_F(StoreWriterTest, SaveReturnsBeforeTheCommitAndCompletesWhenItHasCommitted) {
+    ASSERT_EQ(store->writes(), StoreWrites::OnWriterThread);
+    store->SetInt("level", 2);
+    ASSERT_TRUE(store->Save().ok());
+    gate->AwaitArrivals(1); // the commit is under way and cannot finish
+    EXPECT_EQ(store->saved(), 1u);
+    EXPECT_EQ(store->completed(), 0u);
+    EXPECT_EQ(store->pendingChangeCount(), 0u);
+    EXPECT_EQ(store->GetInt("level", 1), 2); // memory has it meanwhile
+    EXPECT_TRUE(gate->WithSaves([this] { return saves.values.empty(); }));
+
+    gate->Let(1);
+    ASSERT_TRUE(store->Drain().ok());
+    EXPECT_EQ(store->completed(), 1u);
+    EXPECT_EQ(Reopen()->GetInt("level", 1), 2);
+}
+
+TEST_F(StoreWriterTest, SavesMadeDuringACommitGoIntoTheNextOneInTheirOrder) {
+    store->SetInt("level", 2);
+    store->Save();
+    gate->AwaitArrivals(1);
+    store->SetInt("level", 3);
+    store->SetInt("money", 1);
+    store->Save();
+    store->SetInt("level", 4);
+    store->DeleteKey("money");
+    store->SetInt("sound", 0);
+    store->Save();
+    EXPECT_EQ(store->saved(), 3u);
+
+    gate->Let(1);
+    gate->AwaitArrivals(2);
+    EXPECT_EQ(store->completed(), 1u);
+    const auto afterFirst = gate->WithSaves([this] { return saves.values; });
+    EXPECT_EQ(afterFirst, (std::map<std::string, int, std::less<>>{{"level", 2}}));
+
+    gate->Let(1);
+    ASSERT_TRUE(store->Drain().ok());
+    EXPECT_EQ(saves.commitSizes, (std::vector<size_t>{1, 3}));
+    EXPECT_EQ(saves.values, (std::map<std::string, int, std::less<>>{{"level", 4}, {"sound", 0}}));
+    EXPECT_EQ(store->completed(), 3u);
+}
+
+TEST_F(StoreWriterTest, FailedCommitIsReportedOnceAndItsChangesGoIntoTheNextCommit) {
+    gate->Let(100);
+    saves.failCommits = true;
+    store->SetInt("level", 2);
+    ASSERT_TRUE(store->Save().ok()); // handed over; the failure comes later
+    const Status drained = store->Drain();
+    EXPECT_FALSE(drained.ok());
+    EXPECT_NE(drained.error().find("refuses"), std::string::npos);
+    store->ReportWriterFailures();
+    ASSERT_EQ(LinesWith("log").size(), 1u);
+    EXPECT_NE(LinesWith("log")[0].find("saving 1 changed value(s) failed"), std::string::npos);
+    EXPECT_EQ(store->completed(), 0u);
+
+    saves.failCommits = false;
+    store->SetInt("money", 5);
+    store->Save();
+    ASSERT_TRUE(store->Drain().ok());
+    EXPECT_EQ(saves.commitSizes, (std::vector<size_t>{2}));
+    EXPECT_EQ(store->completed(), 2u);
+    EXPECT_EQ(Reopen()->GetInt("level", 1), 2);
+    EXPECT_EQ(LinesWith("log").size(), 1u);
+}
+
+TEST_F(StoreWriterTest, AFailureFoundDuringAFrameIsReportedByTheNextFramesCall) {
+    saves.failCommits = true;
+    store->SetInt("level", 2);
+    store->Save();
+    store->ReportWriterFailures(); // the commit is still at the gate: nothing to tell yet
+    EXPECT_TRUE(LinesWith("log").empty());
+    gate->Let(1);
+    gate->AwaitArrivals(1);
+    store->Drain();
+    store->ReportWriterFailures();
+    EXPECT_EQ(LinesWith("log").size(), 1u);
+}
+
+TEST_F(StoreWriterTest, DestroyingTheStoreCommitsWhatWasSavedButNotWhatWasNot) {
+    store->SetInt("level", 6);
+    store->Save();
+    store->SetInt("money", 9); // never saved
+    gate->Let(100);
+    store.reset();
+    const auto next = Reopen();
+    EXPECT_EQ(next->GetInt("level", 1), 6);
+    EXPECT_FALSE(next->HasKey("money"));
 }
 
 TEST_F(StoreTest, CurrentIsWhatTheHostSetAndNeverADestroyedStore) {

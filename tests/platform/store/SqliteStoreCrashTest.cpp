@@ -1,7 +1,9 @@
 // A save interrupted at any moment leaves the last flushed values or the ones before, never a
-// mix and never a damaged file. A child process saves in a loop and reports each commit; it is
-// killed with SIGKILL after a varying number of commits (zero: while it is still opening the
-// file) and the file is checked before the next child continues where the last one stopped.
+// mix and never a damaged file, and a kill never loses a completed save. A child process saves
+// in a loop and reports each save and each commit; it is killed with SIGKILL after a varying
+// number of commits (zero: while it is still opening the file) and the file is checked before
+// the next child continues where the last one stopped. Once with the commits on the saving
+// thread, once on the store's writer thread (saves then run ahead of the commits).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -33,7 +36,7 @@ struct Child {
     int output = -1; // read end of the child's stdout
 };
 
-Child StartWriter(const fs::path& directory) {
+Child StartWriter(const fs::path& directory, const char* mode) {
     int fds[2];
     if (::pipe(fds) != 0) {
         ADD_FAILURE() << "pipe failed";
@@ -44,18 +47,28 @@ Child StartWriter(const fs::path& directory) {
         ::dup2(fds[1], STDOUT_FILENO);
         ::close(fds[0]);
         ::close(fds[1]);
-        ::execl(STORE_CRASH_WRITER, STORE_CRASH_WRITER, directory.c_str(), nullptr);
+        if (*mode) {
+            ::execl(STORE_CRASH_WRITER, STORE_CRASH_WRITER, directory.c_str(), mode, nullptr);
+        } else {
+            ::execl(STORE_CRASH_WRITER, STORE_CRASH_WRITER, directory.c_str(), nullptr);
+        }
         ::_exit(127);
     }
     ::close(fds[1]);
     return {pid, fds[0]};
 }
 
-/// Reads the child's reports: stops once `wanted` commits were seen (then the child still
-/// runs), or at the end of its output. Returns the highest committed number seen (or `last`).
-int ReadCommits(int fd, int wanted, int last, int& seen, std::string& pending) {
+struct Reports {
+    int committed = 0; ///< the newest value reported committed
+    int saved = 0;     ///< the newest value reported handed over (committed ones count too)
+    int commits = 0;   ///< commit reports seen
+};
+
+/// Reads the child's reports: stops once `wanted` commit reports were seen in all (then the
+/// child still runs), or at the end of its output.
+void ReadReports(int fd, int wanted, Reports& reports, std::string& pending) {
     char buffer[4096];
-    while (seen < wanted || wanted < 0) {
+    while (reports.commits < wanted || wanted < 0) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n <= 0) {
             break;
@@ -65,48 +78,58 @@ int ReadCommits(int fd, int wanted, int last, int& seen, std::string& pending) {
         while ((end = pending.find('\n')) != std::string::npos) {
             int value = 0;
             if (std::sscanf(pending.c_str(), "committed %d", &value) == 1) {
-                last = value;
-                ++seen;
+                reports.committed = value;
+                reports.saved = std::max(reports.saved, value);
+                ++reports.commits;
+            } else if (std::sscanf(pending.c_str(), "saved %d", &value) == 1) {
+                reports.saved = value;
             }
             pending.erase(0, end + 1);
         }
     }
-    return last;
 }
 
-TEST(SqliteStoreCrashTest, KilledWritersLeaveTheLastCommitOrTheOneInFlight) {
+class SqliteStoreCrashTest : public ::testing::TestWithParam<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(Writers, SqliteStoreCrashTest, ::testing::Values("", "writer-thread"),
+                         [](const auto& info) {
+                             return *info.param ? "OnWriterThread" : "OnCaller";
+                         });
+
+TEST_P(SqliteStoreCrashTest, KilledWritersLeaveACompletedSaveOrALaterOne) {
     sandart_test::ScratchDirectory scratch;
     const fs::path save = scratch.path() / "save.sqlite";
     int committed = 0; // the value the file held after the previous round
     int totalCommits = 0;
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        Child child = StartWriter(scratch.path());
+        Child child = StartWriter(scratch.path(), GetParam());
         ASSERT_GT(child.pid, 0);
-        int seen = 0;
+        Reports reports{committed, committed, 0};
         std::string pending;
-        int last = ReadCommits(child.output, CommitsBeforeKill(round), committed, seen, pending);
+        ReadReports(child.output, CommitsBeforeKill(round), reports, pending);
         ::kill(child.pid, SIGKILL);
-        // Reports already in the pipe were committed before the kill.
-        last = ReadCommits(child.output, -1, last, seen, pending);
+        // Reports already in the pipe were made before the kill.
+        ReadReports(child.output, -1, reports, pending);
         ::close(child.output);
         int status = 0;
         ::waitpid(child.pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "the writer stopped on its own, status " << status;
-        totalCommits += seen;
+        totalCommits += reports.commits;
 
         if (!fs::exists(save)) {
-            ASSERT_EQ(last, 0) << "a reported commit left no file";
+            ASSERT_EQ(reports.committed, 0) << "a reported commit left no file";
             continue;
         }
         // Opening read-write lets SQLite recover the WAL, as the game's next start would.
         ASSERT_EQ(sandart_test::QueryRaw(save, "PRAGMA integrity_check"), "ok");
         const auto rows = sandart_test::ReadRaw(save);
         const long long value = rows.count("counter") ? rows.at("counter") : 0;
-        // The one in flight: committed, then killed before it could report.
-        ASSERT_TRUE(value == last || value == last + 1)
-            << "file holds " << value << ", last reported commit " << last;
+        // Never less than what was reported completed; at most the one in flight beyond what
+        // was reported saved (saved, maybe committed, then killed before it could report).
+        ASSERT_GE(value, reports.committed) << "a completed save was lost";
+        ASSERT_LE(value, reports.saved + 1) << "last reported save " << reports.saved;
         for (const char* key : {"level", "money", "sound", "vibration"}) {
             ASSERT_EQ(rows.count(key) ? rows.at(key) : 0, value) << key;
         }
