@@ -29,8 +29,10 @@ public:
     /// Frames a draw (and the view) must stay the same before it goes into the picture.
     static constexpr int kStillFrames = 30;
     /// A picture is only made when it spares at least this many triangles, and at least half
-    /// of the frame's: copying it costs about a full-screen triangle.
-    static constexpr int kMinTriangles = 2000;
+    /// of the frame's: copying it (colour and depth over the whole screen) costs about as much
+    /// as drawing ten thousand small lit triangles under llvmpipe, and a level's 7,000 kept
+    /// were slower copied than drawn.
+    static constexpr int kMinTriangles = 20000;
 
     enum class Mode {
         Live,    ///< draw everything; no picture

@@ -216,11 +216,12 @@ TEST_P(GlRenderTest, StillDrawsCopiedFromTheirPictureLookAsIfDrawnWhole) {
     TheRenderSettings().skybox = &sky;
     SceneObject& ball = world.CreateObject("Ball");
     ball.transform().SetPosition({0, 0, 10});
-    ball.Add<MeshFilter>().SetMesh(MakeSphere({2, 64, 32}));
+    const SphereShape heavy{2, 128, 96}; // two of them are enough for a picture
+    ball.Add<MeshFilter>().SetMesh(MakeSphere(heavy));
     ball.Add<MeshRenderer>().SetSharedMaterial(&NewMaterial("lit", {0.9f, 0.4f, 0.3f, 1}));
     SceneObject& glassBall = world.CreateObject("Glass");
     glassBall.transform().SetPosition({1.5f, 0.5f, 14});
-    glassBall.Add<MeshFilter>().SetMesh(MakeSphere({2, 64, 32}));
+    glassBall.Add<MeshFilter>().SetMesh(MakeSphere(heavy));
     glassBall.Add<MeshRenderer>().SetSharedMaterial(
         &NewMaterial("transparent", {0.3f, 0.8f, 0.5f, 0.5f}, true));
     MeshRenderer& box = Box({-3, 0, 12}, {1, 1, 1}, NewMaterial("lit", {0.2f, 0.5f, 0.9f, 1}));
@@ -230,7 +231,7 @@ TEST_P(GlRenderTest, StillDrawsCopiedFromTheirPictureLookAsIfDrawnWhole) {
     }
     const Picture fromPicture = Draw();
     const RenderStats stats = _renderer->stats();
-    const auto ballTriangles = static_cast<int>(MakeSphere({2, 64, 32}).subMeshes[0].size() / 3);
+    const auto ballTriangles = static_cast<int>(MakeSphere(heavy).subMeshes[0].size() / 3);
     EXPECT_EQ(stats.keptTriangles, 2 * ballTriangles) << "both balls in the picture";
     EXPECT_LE(stats.triangles, 20) << "the copy and the box";
 

@@ -16,10 +16,11 @@ using Mode = StaticLayer::Mode;
 
 class StaticLayerTest : public ::testing::Test {
 protected:
+    static constexpr int kPerDraw = StaticLayer::kMinTriangles / 2;
     void SetUp() override {
-        // 1,000 triangles per draw: three draws are enough for a picture.
+        // Two draws are just enough for a picture.
         heavy.positions.assign(3, Vec3(0));
-        heavy.subMeshes = {std::vector<uint32_t>(3000, 0)};
+        heavy.subMeshes = {std::vector<uint32_t>(3 * kPerDraw, 0)};
         glass.transparent = true;
         frame.width = 720;
         frame.height = 1280;
@@ -61,7 +62,7 @@ TEST_F(StaticLayerTest, StillFrameIsPicturedOnceThenReusedWithEveryDrawInIt) {
     const StaticLayer::Plan& rebuilt = layer.Decide(frame, [](const Material&) { return false; });
     EXPECT_EQ(rebuilt.mode, Mode::Reuse);
     EXPECT_EQ(rebuilt.opaque, std::vector<uint8_t>(4, 1));
-    EXPECT_EQ(rebuilt.pictureTriangles, 4000);
+    EXPECT_EQ(rebuilt.pictureTriangles, 4 * kPerDraw);
     for (int i = 0; i < 100; ++i) {
         ASSERT_EQ(Step().mode, Mode::Reuse) << "frame " << i;
     }
@@ -146,7 +147,7 @@ TEST_F(StaticLayerTest, NoPictureWhenItWouldSpareTooLittle) {
         const char* what;
         int still, moving;
     };
-    // Two of five heavy draws still (under half), one light draw still (too few triangles).
+    // Two of five heavy draws still (under half), one heavy draw still alone (too few triangles).
     for (const Case& c : {Case{"under half the triangles", 2, 3}, Case{"too few", 1, 0}}) {
         SCOPED_TRACE(c.what);
         layer = StaticLayer();
