@@ -1,12 +1,14 @@
 #include "engine/render/StaticLayer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
 
 #include "engine/image/Texture.h"
 #include "engine/render/Material.h"
+#include "engine/render/ParticleSystem.h"
 
 namespace engine {
 namespace {
@@ -68,7 +70,86 @@ bool SameBlob(const ShadowBlob& a, const ShadowBlob& b) {
     return a.center == b.center && a.radii == b.radii && a.strength == b.strength;
 }
 
+/// Grows a screen area by what a world-space box covers; false when part of the box lies
+/// behind the camera (then it may cover anything).
+bool Cover(const Mat4& toClip, Vec3 lo, Vec3 hi, const RenderFrame& f, Vec2& min, Vec2& max) {
+    for (int i = 0; i < 8; ++i) {
+        const Vec4 p =
+            toClip * Vec4(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z, 1);
+        if (p.w <= 1e-4f) {
+            return false;
+        }
+        const Vec2 pixel = (Vec2(p.x, p.y) / p.w * 0.5f + 0.5f) *
+                           Vec2(static_cast<float>(f.width), static_cast<float>(f.height));
+        min = glm::min(min, pixel);
+        max = glm::max(max, pixel);
+    }
+    return true;
+}
+
 } // namespace
+
+StaticLayer::Area StaticLayer::LiveArea(const RenderFrame& f, const Plan& plan) {
+    const Mat4 viewProj = f.camera.projection * f.camera.view;
+    Vec2 min(std::numeric_limits<float>::max());
+    Vec2 max(std::numeric_limits<float>::lowest());
+    const Area whole{0, 0, f.width, f.height};
+    auto items = [&](const std::vector<DrawItem>& list, const std::vector<uint8_t>& marks) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (i < marks.size() && marks[i]) {
+                continue;
+            }
+            // From the vertices, not the mesh's stored bounds: a deformer may have moved them.
+            const Mesh& mesh = *list[i].mesh;
+            if (mesh.positions.empty()) {
+                continue;
+            }
+            Vec3 lo = mesh.positions[0];
+            Vec3 hi = lo;
+            for (const Vec3& p : mesh.positions) {
+                lo = glm::min(lo, p);
+                hi = glm::max(hi, p);
+            }
+            if (!Cover(viewProj * list[i].model, lo, hi, f, min, max)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!items(f.opaque, plan.opaque) || !items(f.transparent, plan.transparent)) {
+        return whole;
+    }
+    for (size_t i = 0; i < f.shadows.size(); ++i) {
+        if (i < plan.shadows.size() && plan.shadows[i]) {
+            continue;
+        }
+        const ShadowBlob& b = f.shadows[i];
+        const Vec3 r(b.radii.x, 0, b.radii.y);
+        if (!Cover(viewProj, b.center - r, b.center + r, f, min, max)) {
+            return whole;
+        }
+    }
+    for (const ParticleSystem* system : f.particles) {
+        for (const Particle& p : system->particles()) {
+            // A billboard of that size, turned any way, stays inside this box.
+            const Vec3 r(system->SizeOf(p) * 0.71f);
+            if (!Cover(viewProj, p.position - r, p.position + r, f, min, max)) {
+                return whole;
+            }
+        }
+    }
+    if (min.x > max.x) {
+        return {};
+    }
+    // A pixel's margin for the rasteriser's rounding.
+    Area area{static_cast<int>(std::floor(min.x)) - 1, static_cast<int>(std::floor(min.y)) - 1,
+              static_cast<int>(std::ceil(max.x)) + 1, static_cast<int>(std::ceil(max.y)) + 1};
+    area.x0 = std::clamp(area.x0, 0, f.width);
+    area.y0 = std::clamp(area.y0, 0, f.height);
+    area.x1 = std::clamp(area.x1, 0, f.width);
+    area.y1 = std::clamp(area.y1, 0, f.height);
+    return area;
+}
 
 StaticLayer::ItemState& StaticLayer::Track(const DrawItem& item, uint64_t signature) {
     const uint64_t id = item.key * 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(item.subMesh);

@@ -52,6 +52,16 @@ public:
 
     /// Plans `frame`; call once per frame, before drawing it.
     const Plan& Decide(const RenderFrame& frame, const Animated& animated);
+
+    /// Screen pixels, y up, [x0, x1) x [y0, y1).
+    struct Area {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool empty() const { return x0 >= x1 || y0 >= y1; }
+    };
+    /// Where the draws `plan` leaves out of the picture (meshes, contact shadows, particles) can
+    /// touch the screen: the only part where the picture's depth is needed. Copying the depth
+    /// costs about as much as the colour, so it is copied there alone.
+    static Area LiveArea(const RenderFrame& frame, const Plan& plan);
     /// Forgets the picture (the programs or the target changed).
     void Invalidate() { _valid = false; }
     bool holdsPicture() const { return _valid; }

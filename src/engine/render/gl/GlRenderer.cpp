@@ -273,7 +273,7 @@ struct GlRenderer::Impl {
     bool PrepareLayer(int w, int h);
     void ReleaseLayer();
     void DrawLayerPicture(const RenderFrame& f, const StaticLayer::Plan& plan);
-    void CopyLayer();
+    void CopyLayer(const RenderFrame& f, const StaticLayer::Plan& plan);
     void DrawUi(const RenderFrame& f);
     void Evict();
     std::vector<std::string> HotReload();
@@ -798,25 +798,43 @@ void GlRenderer::Impl::DrawLayerPicture(const RenderFrame& f, const StaticLayer:
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void GlRenderer::Impl::CopyLayer() {
-    const Program* p = Get("layer");
-    if (!p) {
+void GlRenderer::Impl::CopyLayer(const RenderFrame& f, const StaticLayer::Plan& plan) {
+    const Program* colour = Get("layer");
+    const Program* depth = Get("layer-depth");
+    if (!colour || !depth) {
         return;
     }
-    glUseProgram(p->id);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, layerDepth);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, layerColor);
-    glUniform1i(p->texture, 0);
-    glUniform1i(glGetUniformLocation(p->id, "u_depth"), 1);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
+    glBindVertexArray(emptyVao);
+    // The colour everywhere, as plainly as a texture can be drawn (no depth test: the
+    // software rasteriser's cheapest textured path).
+    glUseProgram(colour->id);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, layerColor);
+    glUniform1i(colour->texture, 0);
+    glDisable(GL_DEPTH_TEST);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glEnable(GL_DEPTH_TEST);
+    ++stats.drawCalls;
+    ++stats.triangles;
+    // The depth only where something is drawn over the picture.
+    const StaticLayer::Area area = StaticLayer::LiveArea(f, plan);
+    if (area.empty()) {
+        return;
+    }
+    glUseProgram(depth->id);
+    glBindTexture(GL_TEXTURE_2D, layerDepth);
+    glUniform1i(depth->texture, 0);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glDepthFunc(GL_ALWAYS);
     glDepthMask(GL_TRUE);
-    glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glDepthFunc(GL_LEQUAL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
     ++stats.drawCalls;
     ++stats.triangles;
 }
@@ -1006,7 +1024,7 @@ void GlRenderer::Draw(const RenderFrame& f) {
                 if (decided.mode == StaticLayer::Mode::Rebuild) {
                     s.DrawLayerPicture(f, decided);
                 }
-                s.CopyLayer();
+                s.CopyLayer(f, decided);
                 s.stats.keptTriangles = decided.pictureTriangles;
             }
         }
