@@ -10,8 +10,8 @@
 //
 //     xvfb-run -a -s '-screen 0 720x1280x24' build/release/bench/windowed_bench
 //
-// Without a display every case is skipped with the reason. SANDART_BENCH_CONTENT=DIR times
-// another content folder (an older look, say) on the same frames.
+// Where no window can be opened every case is skipped with the reason. SANDART_BENCH_CONTENT=DIR
+// times another content folder (an older look, say) on the same frames.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
