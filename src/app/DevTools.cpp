@@ -102,6 +102,10 @@ void DevTools::BeginFrame() {
     _frameStart = std::chrono::steady_clock::now();
 }
 
+void DevTools::FrameShown(double workMs, double frameSeconds) {
+    _overlay.history.Add(workMs, frameSeconds);
+}
+
 bool DevTools::ShouldStep() {
     if (!_paused) {
         return true;
@@ -154,6 +158,7 @@ void DevTools::Compose() {
         status = GameStatus(world);
         status.counts = engine::CountWorld(world);
         status.drawCalls = _renderer.stats().drawCalls;
+        status.keptTriangles = _renderer.stats().keptTriangles;
     }
     status.paused = _paused;
     const engine::Vec2 screen(static_cast<float>(engine::Screen::Current().width),
@@ -161,11 +166,8 @@ void DevTools::Compose() {
     _overlay.Compose(ui->drawList(), status, problems, screen, _composed);
 }
 
-void DevTools::EndFrame(double frameSeconds) {
-    // The frame's work, without the screenshot that F4 adds to it.
+void DevTools::EndFrame() {
     const auto now = std::chrono::steady_clock::now();
-    _overlay.history.Add(std::chrono::duration<double, std::milli>(now - _frameStart).count(),
-                         frameSeconds);
     if (_screenshotWanted) {
         _screenshotWanted = false;
         TakeScreenshot();

@@ -35,10 +35,12 @@ public:
     bool ShouldStep();
     /// Paused: draws the last frame again, with the overlay up to date.
     void DrawPaused();
-    /// After the frame is drawn, before it is shown: the screenshot of F4, the frame's work for
-    /// the graph (`frameSeconds` of real time since the previous frame), and a look for changed
-    /// content files about four times a second.
-    void EndFrame(double frameSeconds);
+    /// After the frame is drawn, before it is shown: the screenshot of F4 and a look for
+    /// changed content files about four times a second.
+    void EndFrame();
+    /// After the frame is shown: its work for the overlay (`workMs`, the host's, with the
+    /// present but without screenshots) and `frameSeconds` of real time since the previous one.
+    void FrameShown(double workMs, double frameSeconds);
 
     /// The game's level, template and stage, as the overlay names them.
     static engine::OverlayStatus GameStatus(engine::World& world);

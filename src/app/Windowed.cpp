@@ -10,8 +10,19 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/ui/UiSystem.h"
+#include "game/shell/GameManager.h"
 
 namespace app {
+
+std::string StageName(engine::World& world) {
+    std::string name = world.activeSceneName();
+    // Every level plays in the one level scene; its stages differ by the level's template.
+    const auto* game = BriskTemplate::GameManager::instance.GetLive();
+    if (world.activeSceneIndex() == 0 && game) {
+        name += " " + std::to_string(game->level);
+    }
+    return name;
+}
 
 struct WindowedRun::State {
     Options options;
@@ -118,13 +129,15 @@ bool WindowedRun::Step() {
     // Otherwise a stall (a breakpoint, a dragged window) must not turn into a leap of game time.
     const double step =
         s.options.fixedStep ? Game::kHeadlessFrameSeconds : std::clamp(elapsed, 0.0, 0.1);
-    const auto start = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
     s.tools->BeginFrame();
     if (s.tools->ShouldStep()) {
         s.game->Frame(static_cast<float>(step));
     } else {
         s.tools->DrawPaused();
     }
+    const auto drawn = Clock::now();
     const auto frame = static_cast<int64_t>(world.time.frameCount());
     const std::vector<int64_t>& shots = s.options.screenshotFrames;
     if (!s.options.screenshotFile.empty() &&
@@ -135,12 +148,15 @@ bool WindowedRun::Step() {
             std::fprintf(stderr, "sandart: --screenshot: %s\n", saved.error().c_str());
         }
     }
-    s.tools->EndFrame(elapsed);
+    s.tools->EndFrame();
+    const auto presenting = Clock::now();
     s.window->Present();
+    // The frame's work: the game's frame and the present (where a software GL draws), not the
+    // screenshots or the tools' look for changed files in between.
+    const std::chrono::duration<double> work = (drawn - start) + (Clock::now() - presenting);
+    s.tools->FrameShown(work.count() * 1e3, elapsed);
     if (s.options.verbose) {
-        s.stats.Add(
-            world.activeSceneName(),
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        s.stats.Add(StageName(world), work.count());
     }
     return !(s.options.maxFrames > 0 && frame >= s.options.maxFrames);
 }

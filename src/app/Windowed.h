@@ -50,4 +50,8 @@ private:
 /// Runs until the window closes (or --max-frames); returns the exit code.
 int RunWindowed(Options options);
 
+/// What --verbose times a frame under: the scene's name, and in the level scene the level's
+/// number ("Level 3", "TrophyRoom").
+std::string StageName(engine::World& world);
+
 } // namespace app

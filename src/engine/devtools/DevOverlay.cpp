@@ -43,9 +43,10 @@ char32_t NextCodePoint(std::string_view text, size_t& at) {
     return code;
 }
 
-std::string Format(const char* format, double a, double b = 0, double c = 0) {
+std::string Format(const char* format, double a, double b = 0, double c = 0, double d = 0,
+                   double e = 0) {
     char buffer[96];
-    std::snprintf(buffer, sizeof buffer, format, a, b, c);
+    std::snprintf(buffer, sizeof buffer, format, a, b, c, d, e);
     return buffer;
 }
 
@@ -98,6 +99,18 @@ double FrameHistory::maxWorkMs() const {
     return most;
 }
 
+double FrameHistory::workPercentileMs(double p) const {
+    if (_count == 0) {
+        return 0;
+    }
+    std::array<double, kFrames> sorted{};
+    std::copy_n(_work.begin(), _count, sorted.begin()); // the order does not matter here
+    const auto k = static_cast<int>(p * _count + 0.999999);
+    const int rank = std::clamp(k, 1, _count) - 1;
+    std::nth_element(sorted.begin(), sorted.begin() + rank, sorted.begin() + _count);
+    return sorted[static_cast<size_t>(rank)];
+}
+
 double FrameHistory::framesPerSecond() const {
     double seconds = 0;
     for (int i = 0; i < _count; ++i) {
@@ -113,16 +126,20 @@ DevOverlay::DevOverlay(std::unique_ptr<Font> font) : _font(std::move(font)) {}
 std::vector<std::string> DevOverlay::Lines(const OverlayStatus& s) const {
     const WorldCounts& c = s.counts;
     std::vector<std::string> lines;
-    lines.push_back(Format("%.0f fps   work %.1f ms (max %.1f)", history.framesPerSecond(),
-                           history.size() ? history.workMs(history.size() - 1) : 0.0,
-                           history.maxWorkMs()));
+    lines.push_back(
+        Format("%.0f fps   work %.1f ms (p50 %.1f  p99 %.1f  max %.1f)", history.framesPerSecond(),
+               history.size() ? history.workMs(history.size() - 1) : 0.0,
+               history.workPercentileMs(0.5), history.workPercentileMs(0.99), history.maxWorkMs()));
     lines.push_back("objects " + std::to_string(c.objects) + "   components " +
                     std::to_string(c.components));
     lines.push_back("tweens " + std::to_string(c.tweens) + "   routines " +
                     std::to_string(c.routines));
     lines.push_back("bodies " + std::to_string(c.bodiesAwake) + " awake, " +
                     std::to_string(c.bodiesAsleep) + " asleep");
-    lines.push_back("draw calls " + std::to_string(s.drawCalls));
+    lines.push_back("draw calls " + std::to_string(s.drawCalls) +
+                    (s.keptTriangles > 0
+                         ? "   " + std::to_string(s.keptTriangles) + " triangles kept"
+                         : std::string()));
     lines.push_back("level " + std::to_string(s.level) + "   template " +
                     (s.templatePath.empty() ? std::string("none") : s.templatePath));
     lines.push_back("stage " + (s.stage.empty() ? std::string("none") : s.stage));

@@ -1,5 +1,6 @@
-// The developer overlay of windowed runs (F1): frames per second, a graph of the last 240
-// frames' work against the 16.7 ms of a 60 Hz frame, counts of what the world holds (objects,
+// The developer overlay of windowed runs (F1): frames per second, the median and 99th
+// percentile of the last 240 frames' work and a graph of it against the 16.7 ms of a 60 Hz
+// frame, counts of what the world holds (objects,
 // components, tweens, routines, rigid bodies awake and asleep), the draw calls, and the level,
 // template and stage; plus, whether the overlay is shown or not, a note while the game is
 // paused and the content problems of a live reload. It draws in screen pixels with a font of
@@ -39,6 +40,8 @@ public:
     /// i = 0 is the oldest frame kept.
     double workMs(int i) const;
     double maxWorkMs() const;
+    /// The nearest-rank percentile `p` (0..1) of the work kept; 0 before the first frame.
+    double workPercentileMs(double p) const;
     /// Over the frames kept; 0 before the first.
     double framesPerSecond() const;
 
@@ -53,6 +56,7 @@ private:
 struct OverlayStatus {
     WorldCounts counts;
     int drawCalls = 0;
+    int keptTriangles = 0; ///< copied from the renderer's picture of still draws
     int level = 0;
     std::string templatePath; ///< the level template in play, or ""
     std::string stage;

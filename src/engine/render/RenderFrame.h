@@ -59,6 +59,8 @@ struct RenderStats {
     int drawCalls = 0;
     int triangles = 0;
     int textureUploads = 0;
+    /// Triangles copied from the picture of still draws instead of being drawn.
+    int keptTriangles = 0;
 };
 
 class RenderBackend {

@@ -40,7 +40,7 @@ std::vector<std::string_view> Words(std::string_view s) {
 std::span<const char* const> BuiltInShaderPrograms() {
     static constexpr const char* kPrograms[] = {
         "lit",          "unlit",    "transparent", "sand", "glass", "skybox-gradient",
-        "skybox-solid", "particle", "shadow",      "ui"};
+        "skybox-solid", "particle", "shadow",      "ui",   "layer", "layer-depth"};
     return kPrograms;
 }
 

@@ -99,6 +99,10 @@ TEST(FrameHistoryTest, KeepsTheLast240FramesOldestFirst) {
     EXPECT_EQ(history.workMs(FrameHistory::kFrames - 1), 299);
     EXPECT_EQ(history.maxWorkMs(), 299);
     EXPECT_NEAR(history.framesPerSecond(), 50, 1e-9);
+    // Nearest rank over the 240 kept (60..299): the 120th and the 238th smallest.
+    EXPECT_EQ(history.workPercentileMs(0.5), 179);
+    EXPECT_EQ(history.workPercentileMs(0.99), 297);
+    EXPECT_EQ(FrameHistory().workPercentileMs(0.99), 0);
 }
 
 TEST(DevOverlayTest, LinesNameTheCountsLevelTemplateAndStage) {
@@ -112,7 +116,7 @@ TEST(DevOverlayTest, LinesNameTheCountsLevelTemplateAndStage) {
     status.stage = "laser";
     const std::vector<std::string> lines = overlay.Lines(status);
     const std::vector<std::string> want = {
-        "60 fps   work 4.2 ms (max 4.2)",
+        "60 fps   work 4.2 ms (p50 4.2  p99 4.2  max 4.2)",
         "objects 812   components 2301",
         "tweens 12   routines 3",
         "bodies 40 awake, 2 asleep",

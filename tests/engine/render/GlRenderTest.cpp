@@ -20,6 +20,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/StaticLayer.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiDrawList.h"
@@ -203,6 +204,55 @@ TEST_P(GlRenderTest, GlassIsClearAndFaintlyBlueFaceOnWithABrightRim) {
     }
     EXPECT_GT(face.b, face.r + 0.01f) << "and faintly blue";
     EXPECT_GT(edge.r + edge.g + edge.b, face.r + face.g + face.b + 0.3f) << "bright at the rim";
+}
+
+TEST_P(GlRenderTest, StillDrawsCopiedFromTheirPictureLookAsIfDrawnWhole) {
+    // A heavy lit ball and a glass ball behind it stay still; a box moves between them, partly
+    // hidden by the first: after a while the balls come from the picture and only the box is
+    // drawn.
+    Material& sky = NewMaterial("skybox-gradient", {});
+    sky.SetColor("_Color1", {0.9f, 0.7f, 0.6f, 1});
+    sky.SetColor("_Color2", {0.6f, 0.6f, 0.9f, 1});
+    RenderSettings::Current().skybox = &sky;
+    SceneObject& ball = world.CreateObject("Ball");
+    ball.transform().SetPosition({0, 0, 10});
+    const SphereShape heavy{2, 128, 96}; // two of them are enough for a picture
+    ball.Add<MeshFilter>().SetMesh(MakeSphere(heavy));
+    ball.Add<MeshRenderer>().SetSharedMaterial(&NewMaterial("lit", {0.9f, 0.4f, 0.3f, 1}));
+    SceneObject& glassBall = world.CreateObject("Glass");
+    glassBall.transform().SetPosition({1.5f, 0.5f, 14});
+    glassBall.Add<MeshFilter>().SetMesh(MakeSphere(heavy));
+    glassBall.Add<MeshRenderer>().SetSharedMaterial(
+        &NewMaterial("transparent", {0.3f, 0.8f, 0.5f, 0.5f}, true));
+    MeshRenderer& box = Box({-3, 0, 12}, {1, 1, 1}, NewMaterial("lit", {0.2f, 0.5f, 0.9f, 1}));
+    for (int frame = 0; frame < 2 * StaticLayer::kStillFrames; ++frame) {
+        box.transform().SetPosition({-3 + 0.02f * static_cast<float>(frame), 0, 12});
+        Draw();
+    }
+    const Picture fromPicture = Draw();
+    const RenderStats stats = _renderer->stats();
+    const auto ballTriangles = static_cast<int>(MakeSphere(heavy).subMeshes[0].size() / 3);
+    EXPECT_EQ(stats.keptTriangles, 2 * ballTriangles) << "both balls in the picture";
+    EXPECT_LE(stats.triangles, 20) << "the copy and the box";
+
+    auto whole = GlRenderer::Create({kShaders, GetParam(), false, true, false});
+    ASSERT_TRUE(whole) << whole.error();
+    _system.SetBackend(whole->get());
+    _system.Render();
+    Picture reference;
+    ASSERT_TRUE((*whole)->ReadPixels(reference.width, reference.height, reference.rgba));
+    _system.SetBackend(_renderer.get());
+    ASSERT_EQ(reference.rgba.size(), fromPicture.rgba.size());
+    int differing = 0;
+    for (size_t i = 0; i < reference.rgba.size(); i += 4) {
+        for (size_t c = 0; c < 3; ++c) {
+            if (std::abs(reference.rgba[i + c] - fromPicture.rgba[i + c]) > 1) {
+                ++differing;
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0) << "pixels that differ from the frame drawn whole";
 }
 
 TEST_P(GlRenderTest, BackFacesAreSkippedUnlessTheMaterialIsDoubleSided) {

@@ -33,7 +33,7 @@ const ShaderFileReader kReader = [](std::string_view name) {
 
 TEST(ShaderSourceTest, EveryProgramPreparesForDesktopAndPhones) {
     for (const char* program : {"lit", "unlit", "transparent", "sand", "glass", "skybox-gradient",
-                                "skybox-solid", "particle", "ui"}) {
+                                "skybox-solid", "particle", "ui", "layer", "layer-depth"}) {
         for (const char* ext : {".vert", ".frag"}) {
             const std::string file = std::string(program) + ext;
             Result<std::string> text = Read(ShaderDir() / file);

@@ -20,6 +20,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/ShaderSource.h"
+#include "engine/render/StaticLayer.h"
 #include "engine/ui/UiDrawList.h"
 
 namespace engine {
@@ -253,6 +254,9 @@ struct GlRenderer::Impl {
     RenderStats stats;
     uint64_t frame = 0;
     int width = 0, height = 0;
+    StaticLayer layer;
+    GLuint layerFbo = 0, layerColor = 0, layerDepth = 0;
+    int layerWidth = 0, layerHeight = 0;
 
     const Program* Get(const std::string& name);
     GLuint TextureFor(const Texture* t);
@@ -260,9 +264,16 @@ struct GlRenderer::Impl {
     void SetFrameUniforms(const Program& p, const RenderFrame& f);
     void SetMaterialUniforms(const Program& p, const Material* m);
     void DrawSky(const RenderFrame& f);
-    void DrawItems(const std::vector<DrawItem>& items, const RenderFrame& f);
+    /// With `marks`, only the items whose mark is `want`.
+    void DrawItems(const std::vector<DrawItem>& items, const RenderFrame& f,
+                   const std::vector<uint8_t>* marks = nullptr, uint8_t want = 0);
     void DrawParticles(const RenderFrame& f);
-    void DrawShadows(const RenderFrame& f);
+    void DrawShadows(const RenderFrame& f, const std::vector<uint8_t>* marks = nullptr,
+                     uint8_t want = 0);
+    bool PrepareLayer(int w, int h);
+    void ReleaseLayer();
+    void DrawLayerPicture(const RenderFrame& f, const StaticLayer::Plan& plan);
+    void CopyLayer(const RenderFrame& f, const StaticLayer::Plan& plan);
     void DrawUi(const RenderFrame& f);
     void Evict();
     std::vector<std::string> HotReload();
@@ -492,11 +503,16 @@ void GlRenderer::Impl::DrawSky(const RenderFrame& f) {
     glDepthMask(GL_TRUE);
 }
 
-void GlRenderer::Impl::DrawItems(const std::vector<DrawItem>& items, const RenderFrame& f) {
+void GlRenderer::Impl::DrawItems(const std::vector<DrawItem>& items, const RenderFrame& f,
+                                 const std::vector<uint8_t>* marks, uint8_t want) {
     const Program* current = nullptr;
     const std::string* currentShader = nullptr;
     const Material* currentMaterial = nullptr;
-    for (const DrawItem& item : items) {
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (marks && (*marks)[i] != want) {
+            continue;
+        }
+        const DrawItem& item = items[i];
         if (!currentShader || *currentShader != item.material->shader) {
             currentShader = &item.material->shader;
             current = Get(item.material->shader);
@@ -599,7 +615,8 @@ void GlRenderer::Impl::DrawParticles(const RenderFrame& f) {
     stats.triangles += static_cast<int>(particleIndices.size() / 3);
 }
 
-void GlRenderer::Impl::DrawShadows(const RenderFrame& f) {
+void GlRenderer::Impl::DrawShadows(const RenderFrame& f, const std::vector<uint8_t>* marks,
+                                   uint8_t want) {
     if (f.shadows.empty()) {
         return;
     }
@@ -609,7 +626,11 @@ void GlRenderer::Impl::DrawShadows(const RenderFrame& f) {
     }
     particleVertices.clear();
     particleIndices.clear();
-    for (const ShadowBlob& blob : f.shadows) {
+    for (size_t b = 0; b < f.shadows.size(); ++b) {
+        if (marks && (*marks)[b] != want) {
+            continue;
+        }
+        const ShadowBlob& blob = f.shadows[b];
         const auto base = static_cast<uint32_t>(particleVertices.size());
         const float uvs[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
         for (const auto& uv : uvs) {
@@ -621,6 +642,9 @@ void GlRenderer::Impl::DrawShadows(const RenderFrame& f) {
         for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) {
             particleIndices.push_back(base + i);
         }
+    }
+    if (particleIndices.empty()) {
+        return;
     }
     glUseProgram(p->id);
     SetFrameUniforms(*p, f);
@@ -710,6 +734,111 @@ void GlRenderer::Impl::DrawUi(const RenderFrame& f) {
     glEnable(GL_DEPTH_TEST);
 }
 
+// ---- [SECTION] the picture of still draws ------------------------------------------------------
+
+bool GlRenderer::Impl::PrepareLayer(int w, int h) {
+    if (layerFbo && layerWidth == w && layerHeight == h) {
+        return true;
+    }
+    ReleaseLayer();
+    glGenFramebuffers(1, &layerFbo);
+    glGenTextures(1, &layerColor);
+    glGenTextures(1, &layerDepth);
+    glBindTexture(GL_TEXTURE_2D, layerColor);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, layerDepth);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glBindFramebuffer(GL_FRAMEBUFFER, layerFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layerColor, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, layerDepth, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (!complete) {
+        LogDiagnostic("renderer: no off-screen picture on this GL; every frame is drawn whole");
+        ReleaseLayer();
+        options.staticLayer = false;
+        return false;
+    }
+    layerWidth = w;
+    layerHeight = h;
+    return true;
+}
+
+void GlRenderer::Impl::ReleaseLayer() {
+    if (layerFbo) {
+        glDeleteFramebuffers(1, &layerFbo);
+        glDeleteTextures(1, &layerColor);
+        glDeleteTextures(1, &layerDepth);
+    }
+    layerFbo = layerColor = layerDepth = 0;
+    layerWidth = layerHeight = 0;
+    layer.Invalidate();
+}
+
+void GlRenderer::Impl::DrawLayerPicture(const RenderFrame& f, const StaticLayer::Plan& plan) {
+    glBindFramebuffer(GL_FRAMEBUFFER, layerFbo);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DrawItems(f.opaque, f, &plan.opaque, 1);
+    DrawSky(f);
+    if (options.contactShadows) {
+        DrawShadows(f, &plan.shadows, 1);
+    }
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    DrawItems(f.transparent, f, &plan.transparent, 1);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::Impl::CopyLayer(const RenderFrame& f, const StaticLayer::Plan& plan) {
+    const Program* colour = Get("layer");
+    const Program* depth = Get("layer-depth");
+    if (!colour || !depth) {
+        return;
+    }
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(emptyVao);
+    // The colour everywhere, as plainly as a texture can be drawn (no depth test: the
+    // software rasteriser's cheapest textured path).
+    glUseProgram(colour->id);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, layerColor);
+    glUniform1i(colour->texture, 0);
+    glDisable(GL_DEPTH_TEST);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glEnable(GL_DEPTH_TEST);
+    ++stats.drawCalls;
+    ++stats.triangles;
+    // The depth only where something is drawn over the picture.
+    const StaticLayer::Area area = StaticLayer::LiveArea(f, plan);
+    if (area.empty()) {
+        return;
+    }
+    glUseProgram(depth->id);
+    glBindTexture(GL_TEXTURE_2D, layerDepth);
+    glUniform1i(depth->texture, 0);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthFunc(GL_ALWAYS);
+    glDepthMask(GL_TRUE);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthFunc(GL_LEQUAL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
+    ++stats.drawCalls;
+    ++stats.triangles;
+}
+
 void GlRenderer::Impl::Evict() {
     for (auto it = meshes.begin(); it != meshes.end();) {
         if (frame - it->second.lastFrame > kEvictAfterFrames) {
@@ -746,6 +875,7 @@ std::vector<std::string> GlRenderer::Impl::HotReload() {
         }
         glDeleteProgram(program.id);
         program = std::move(*rebuilt);
+        layer.Invalidate(); // the picture shows the old programs' look
     }
     failed.clear();
     return errors;
@@ -841,6 +971,7 @@ GlRenderer::GlRenderer(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
 
 GlRenderer::~GlRenderer() {
     Impl& s = *_impl;
+    s.ReleaseLayer();
     for (auto& [name, p] : s.programs) {
         glDeleteProgram(p.id);
     }
@@ -882,15 +1013,36 @@ void GlRenderer::Draw(const RenderFrame& f) {
     glClearColor(bg.r, bg.g, bg.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (f.camera.valid) {
-        s.DrawItems(f.opaque, f);
-        s.DrawSky(f);
+        const StaticLayer::Plan* plan = nullptr;
+        if (s.options.staticLayer) {
+            const StaticLayer::Plan& decided = s.layer.Decide(f, [&s](const Material& m) {
+                const Program* p = s.Get(m.shader);
+                return p && (p->time >= 0 || p->screenSize >= 0);
+            });
+            if (decided.mode != StaticLayer::Mode::Live && s.PrepareLayer(f.width, f.height)) {
+                plan = &decided;
+                if (decided.mode == StaticLayer::Mode::Rebuild) {
+                    s.DrawLayerPicture(f, decided);
+                }
+                s.CopyLayer(f, decided);
+                s.stats.keptTriangles = decided.pictureTriangles;
+            }
+        }
+        // With a picture, only what it lacks.
+        const auto* opaque = plan ? &plan->opaque : nullptr;
+        const auto* transparent = plan ? &plan->transparent : nullptr;
+        const auto* shadows = plan ? &plan->shadows : nullptr;
+        s.DrawItems(f.opaque, f, opaque, 0);
+        if (!plan) {
+            s.DrawSky(f);
+        }
         if (s.options.contactShadows) {
-            s.DrawShadows(f);
+            s.DrawShadows(f, shadows, 0);
         }
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        s.DrawItems(f.transparent, f);
+        s.DrawItems(f.transparent, f, transparent, 0);
         glDepthMask(GL_TRUE);
         glDisable(GL_CULL_FACE); // billboards and UI quads come in either winding
         s.DrawParticles(f);

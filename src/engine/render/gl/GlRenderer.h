@@ -2,7 +2,8 @@
 // both). It draws a RenderFrame: opaque meshes, the skybox, the contact shadows, transparent
 // meshes back to front, particles as camera-facing quads, then the UI's quads with their
 // fills. Meshes and textures are uploaded on first use and again when they change (textures
-// only in their dirty part).
+// only in their dirty part). Draws that stay still come from a picture of the earlier frames
+// (StaticLayer.h) with the rest drawn over it.
 //
 // Create it with a current GL context (the window host makes one) and keep that context
 // current while drawing. Nothing of GL shows in this header.
@@ -25,6 +26,9 @@ struct GlRendererOptions {
     bool hotReload = false;
     /// Draw the frame's contact shadows (off: what they cost shows in a benchmark).
     bool contactShadows = true;
+    /// Keep what stays still in a picture and draw only what changes over it (see
+    /// StaticLayer.h); off: every frame is drawn whole.
+    bool staticLayer = true;
 };
 
 class GlRenderer final : public RenderBackend {
