@@ -578,6 +578,7 @@ bool World::LoadSceneNow(int buildIndex) {
         e.system->SceneUnloaded();
     }
     _activeSceneIndex = buildIndex;
+    ++_sceneLoads;
     _activeSceneName = _sceneSource->SceneName(buildIndex);
     trace::Record("scene_loaded", {{"index", buildIndex}, {"name", _activeSceneName}});
     _sceneSource->BuildScene(*this, buildIndex);

@@ -106,6 +106,8 @@ public:
     int activeSceneIndex() const { return _activeSceneIndex; }
     const std::string& activeSceneName() const { return _activeSceneName; }
     bool sceneLoadPending() const { return _pendingScene >= 0; }
+    /// Scenes built so far, the first one included.
+    uint64_t sceneLoadCount() const { return _sceneLoads; }
 
     // ---- frame ----------------------------------------------------------------------------
     /// Runs one frame of `unscaledSeconds`.
@@ -182,6 +184,7 @@ private:
     int _activeSceneIndex = -1;
     std::string _activeSceneName;
     int _pendingScene = -1;
+    uint64_t _sceneLoads = 0;
 
     World* _previousCurrent = nullptr;
 };
