@@ -60,10 +60,16 @@ SceneObject* SceneObject::Find(std::string_view path) const {
 
 std::string SceneObject::Path() const {
     std::string path;
-    for (const Transform* t = &_transform; t; t = t->parent()) {
-        path.insert(0, "/" + t->object().name);
-    }
+    AppendPath(path);
     return path;
+}
+
+void SceneObject::AppendPath(std::string& out) const {
+    if (const Transform* up = _transform.parent()) {
+        up->object().AppendPath(out);
+    }
+    out += '/';
+    out += name;
 }
 
 // ---- Component ------------------------------------------------------------------------------

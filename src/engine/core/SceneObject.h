@@ -53,6 +53,8 @@ public:
     SceneObject* Find(std::string_view path) const;
     /// "/Root/Child" for messages.
     std::string Path() const;
+    /// Appends the path to `out` (a buffer kept for it takes no allocation once grown).
+    void AppendPath(std::string& out) const;
 
     /// Another object that answers event bindings aimed at this one which this one can no
     /// longer answer: a scene loaded again drops its copy of a manager that lives on from the

@@ -19,6 +19,28 @@ World::World(uint64_t seed) : random(seed), _routines(std::make_unique<RoutineSc
     _objects.reserve(4096);
     _startQueue.reserve(1024);
     _delayedCalls.reserve(64);
+    _objectDestroyQueue.reserve(256);
+    _componentDestroyQueue.reserve(256);
+    _spareObjectQueue.reserve(256);
+    _spareComponentQueue.reserve(256);
+    _objectLists.reserve(16);
+    _sceneRoots.reserve(256);
+}
+
+std::vector<SceneObject*> World::BorrowObjectList() {
+    if (_objectLists.empty()) {
+        std::vector<SceneObject*> list;
+        list.reserve(256);
+        return list;
+    }
+    std::vector<SceneObject*> list = std::move(_objectLists.back());
+    _objectLists.pop_back();
+    return list;
+}
+
+void World::GiveBack(std::vector<SceneObject*>&& list) {
+    list.clear();
+    _objectLists.push_back(std::move(list));
 }
 
 World::~World() {
@@ -210,7 +232,18 @@ void World::Awaken(SceneObject& root) {
         }
     }
     for (SceneObject* o : order) {
-        if (!o->IsLive() || !o->activeInHierarchy()) {
+        if (!o->IsLive()) {
+            continue;
+        }
+        if (!o->activeInHierarchy()) {
+            // Created later, when shown: in play. They make their room now.
+            for (size_t i = 0; i < o->_components.size(); ++i) {
+                Component& c = *o->_components[i];
+                if (!c._created && !c._prepared) {
+                    c._prepared = true;
+                    c.OnPrepare();
+                }
+            }
             continue;
         }
         for (size_t i = 0; i < o->_components.size(); ++i) {
@@ -274,8 +307,9 @@ void World::ObjectActiveChanged(SceneObject& object, bool wasActiveInHierarchy) 
         return;
     }
     // The objects whose activity flips are those of the subtree that are active by themselves.
-    std::vector<SceneObject*> affected;
-    std::vector<SceneObject*> stack{&object};
+    std::vector<SceneObject*> affected = BorrowObjectList();
+    std::vector<SceneObject*> stack = BorrowObjectList();
+    stack.push_back(&object);
     while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();
@@ -301,6 +335,8 @@ void World::ObjectActiveChanged(SceneObject& object, bool wasActiveInHierarchy) 
             }
         }
     }
+    GiveBack(std::move(stack));
+    GiveBack(std::move(affected));
 }
 
 void World::Destroy(Object* target) {
@@ -337,7 +373,8 @@ void World::MarkTree(SceneObject& object) {
 void World::ProcessDestroys() {
     // OnDestroy may destroy more; loop until nothing is left.
     while (!_componentDestroyQueue.empty() || !_objectDestroyQueue.empty()) {
-        std::vector<Component*> components;
+        std::vector<Component*> components = std::move(_spareComponentQueue);
+        components.clear();
         components.swap(_componentDestroyQueue);
         for (Component* c : components) {
             if (c->_object->IsMarkedForDestroy()) {
@@ -349,11 +386,16 @@ void World::ProcessDestroys() {
             }
             FreeComponent(*c);
         }
-        std::vector<SceneObject*> objects;
+        components.clear();
+        _spareComponentQueue = std::move(components);
+        std::vector<SceneObject*> objects = std::move(_spareObjectQueue);
+        objects.clear();
         objects.swap(_objectDestroyQueue);
         for (SceneObject* o : objects) {
             DestroyTree(*o);
         }
+        objects.clear();
+        _spareObjectQueue = std::move(objects);
     }
     CompactComponents();
 }

@@ -169,6 +169,14 @@ private:
     std::vector<ObjectId> _startQueue;
     std::vector<SceneObject*> _objectDestroyQueue;
     std::vector<Component*> _componentDestroyQueue;
+    // What the destroy queues were swapped with last; handed back so that they keep their room.
+    std::vector<SceneObject*> _spareObjectQueue;
+    std::vector<Component*> _spareComponentQueue;
+    // Lists of objects that walks of a tree borrow and give back, so that switching an object
+    // on or off in play allocates nothing; a walk started inside another takes the next one.
+    std::vector<std::vector<SceneObject*>> _objectLists;
+    std::vector<SceneObject*> BorrowObjectList();
+    void GiveBack(std::vector<SceneObject*>&& list);
 
     std::unique_ptr<RoutineScheduler> _routines;
     struct DelayedCall {

@@ -21,6 +21,12 @@ void PaintSphere::OnActivate() {
     }
 }
 
+void PaintSphere::OnPrepare() {
+    if (PaintSystem* system = PaintSystem::Of(world())) {
+        system->ExpectSphere();
+    }
+}
+
 void PaintSphere::OnDeactivate() {
     if (PaintSystem* system = PaintSystem::Of(world())) {
         system->Remove(*this);

@@ -22,6 +22,8 @@ public:
 
     void OnActivate() override;
     void OnDeactivate() override;
+    /// Makes room for it among the painters (see Component::OnPrepare).
+    void OnPrepare() override;
 };
 
 } // namespace engine

@@ -107,7 +107,7 @@ Bounds Renderer::worldBounds() const {
     return world;
 }
 
-void Renderer::OnCreate() {
+void Renderer::TakeDesignerMaterials() {
     // A copied renderer keeps what its source showed; content gives the designer's list.
     if (!_copied && _materials.empty()) {
         std::vector<Material*> list;
@@ -116,6 +116,19 @@ void Renderer::OnCreate() {
             list.push_back(m.get());
         }
         SetSharedMaterials(std::move(list));
+    }
+}
+
+void Renderer::OnCreate() {
+    TakeDesignerMaterials();
+}
+
+void Renderer::OnPrepare() {
+    // Shown later, in play: the list is made now, and the list of active renderers has room.
+    TakeDesignerMaterials();
+    std::vector<Renderer*>& active = ActiveList();
+    if (active.capacity() < active.size() + 64) {
+        active.reserve(active.size() + 256);
     }
 }
 

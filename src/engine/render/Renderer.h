@@ -46,11 +46,14 @@ public:
     void OnActivate() override;
     void OnDeactivate() override;
     void OnCopiedFrom(const Component& source) override;
+    /// Takes the designer's materials now and makes room among the active renderers.
+    void OnPrepare() override;
 
 protected:
     std::vector<AssetRef<Material>> _designerMaterials; // read from content: "materials"
 
 private:
+    void TakeDesignerMaterials();
     std::vector<Material*> _materials;
     std::vector<const Material*> _ownCopies; // copies this renderer made (owned by the run)
     bool _copied = false;                    // materials came from a copied renderer

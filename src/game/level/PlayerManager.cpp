@@ -370,6 +370,9 @@ void PlayerManager::OnStart() {
     container.transform().SetPositionAndRotation({0, 0, 0}, engine::Quat(1, 0, 0, 0));
     sandContainer = &container;
     currentGlassMesh = glassMeshes.empty() ? engine::Ref<GlassMesh>() : glassMeshes[0];
+    if (!isOneBigSand && !laser) {
+        FillSandPieces();
+    }
 
     if (laser) {
         MakeShatteringSounds();

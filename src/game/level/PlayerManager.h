@@ -20,9 +20,10 @@
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Engine.h"
-#include "engine/core/Routine.h"
 #include "engine/content/Template.h"
+#include "engine/core/Engine.h"
+#include "engine/core/ObjectPool.h"
+#include "engine/core/Routine.h"
 #include "engine/geometry/BendDeformer.h"
 #include "engine/geometry/SplineFollower.h"
 #include "engine/physics/Collider.h"
@@ -231,6 +232,15 @@ private:
 
     // Each stage's own working state, kept next to the stage that uses it.
     // ---- pouring (private) ----
+    /// Every sand piece the layers' quotas call for, made while the level loads (a glass level
+    /// only), each with its own copy of the sand of its place in its layer; a pour takes the
+    /// next one.
+    engine::ObjectPool _sandPieces;
+    /// Which band of sand (0 to 2) each piece of the pool was given, in pool order.
+    std::vector<int> _pieceBands;
+    /// The three sands, loaded with the level.
+    engine::Material* _sandMaterials[3] = {nullptr, nullptr, nullptr};
+    void FillSandPieces();
     // ---- pressing (private) ----
     /// After the second layer's pressing: the painted block goes to the cutting position.
     void SetUpCutting();
