@@ -1,7 +1,8 @@
 // The renderer: a whole frame of the benchmark scene (200 lit objects, a painted texture with a
-// new dab each frame, a full game-screen UI) at 720 x 1280 on whatever GL the machine has (Mesa
-// llvmpipe under Xvfb here), waited on to the end; and the gathering of a frame alone, with
-// its heap allocations. Run it under xvfb-run -a -s '-screen 0 720x1280x24' on a headless box.
+// new dab each frame, a full game-screen UI, 21 contact shadows) at 720 x 1280 on whatever GL
+// the machine has (Mesa llvmpipe under Xvfb here), waited on to the end, with the shadows drawn
+// or not; and the gathering of a frame alone, with its heap allocations. Run it under
+// xvfb-run -a -s '-screen 0 720x1280x24' on a headless box.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,6 +10,10 @@
 
 #include "AllocationCounter.h"
 #include "BenchScene.h"
+#include "engine/geometry/MeshFilter.h"
+#include "engine/geometry/Primitives.h"
+#include "engine/render/BlobShadow.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "platform/window/Window.h"
@@ -26,7 +31,7 @@ struct Gl {
     std::string error;
 };
 
-Gl OpenGl() {
+Gl OpenGl(bool contactShadows = true) {
     Gl gl;
     platform::WindowOptions options;
     options.width = kWidth;
@@ -39,8 +44,10 @@ Gl OpenGl() {
         return gl;
     }
     gl.window = std::move(*window);
-    auto renderer =
-        GlRenderer::Create({std::string(SANDART_SOURCE_DIR) + "/content/shaders", false, false});
+    GlRendererOptions glOptions;
+    glOptions.shaderDir = std::string(SANDART_SOURCE_DIR) + "/content/shaders";
+    glOptions.contactShadows = contactShadows;
+    auto renderer = GlRenderer::Create(glOptions);
     if (!renderer) {
         gl.error = renderer.error();
         return gl;
@@ -50,7 +57,7 @@ Gl OpenGl() {
 }
 
 void BM_RenderFrame(benchmark::State& state) {
-    Gl gl = OpenGl();
+    Gl gl = OpenGl(state.range(0) != 0);
     if (!gl.renderer) {
         state.SkipWithError(gl.error.c_str());
         return;
@@ -81,7 +88,59 @@ void BM_RenderFrame(benchmark::State& state) {
                                      static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     state.SetLabel(gl.window->glDescription());
 }
-BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_RenderFrame)
+    ->ArgName("shadows")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
+
+// The contact shadows alone: 20 small boxes on a floor, with their shadows drawn or not, so that
+// the difference is what the shadows cost (gathering, the quads, their pixels).
+void BM_ContactShadows(benchmark::State& state) {
+    Gl gl = OpenGl(state.range(0) != 0);
+    if (!gl.renderer) {
+        state.SkipWithError(gl.error.c_str());
+        return;
+    }
+    World world;
+    SceneObject& cam = world.CreateObject("Camera");
+    cam.transform().SetPosition({0, 4, -20.64f});
+    cam.transform().SetEulerAngles({5, 0, 0});
+    cam.Add<Camera>().fieldOfView = 45;
+    Material floor, piece;
+    floor.shader = "lit";
+    piece.shader = "sand";
+    SceneObject& ground = world.CreateObject("Floor");
+    ground.transform().SetPosition({0, -1.05f, 4});
+    ground.Add<MeshFilter>().SetMesh(MakeBox({Vec3(30, 0.1f, 20)}));
+    ground.Add<MeshRenderer>().SetSharedMaterial(&floor);
+    const Mesh box = MakeBox({Vec3(1)});
+    for (int i = 0; i < 20; ++i) {
+        SceneObject& o = world.CreateObject("Piece");
+        o.transform().SetPosition(
+            {static_cast<float>(i % 5) * 2.2f - 4.4f, -0.5f, static_cast<float>(i / 5) * 2.5f});
+        o.Add<MeshFilter>().SetMesh(box);
+        o.Add<MeshRenderer>().SetSharedMaterial(&piece);
+        o.Add<BlobShadow>();
+    }
+    RenderSystem system(gl.renderer.get());
+    for (int i = 0; i < 30; ++i) {
+        system.Render();
+        gl.renderer->Finish();
+    }
+    for (auto _ : state) {
+        system.Render();
+        gl.renderer->Finish();
+    }
+    state.counters["draw_calls"] = gl.renderer->stats().drawCalls;
+}
+BENCHMARK(BM_ContactShadows)
+    ->ArgName("shadows")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(2.0);
 
 void BM_GatherFrame(benchmark::State& state) {
     engine::testing::RenderBenchScene scene(kWidth, kHeight);

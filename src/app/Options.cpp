@@ -128,27 +128,35 @@ engine::Result<WindowSize> ParseWindowSize(const std::string& text) {
 
 ParseOutcome ParseOptions(int argc, char** argv) {
     Options o;
-    CLI::App cli{"sandart: a one-finger game about coloured sand.\n"
-                 "Without --headless it opens a window; with it, it runs at a fixed 1/60 s per frame "
-                 "with no display, no GL and no audio device.",
-                 "sandart"};
+    CLI::App cli{
+        "sandart: a one-finger game about coloured sand.\n"
+        "Without --headless it opens a window; with it, it runs at a fixed 1/60 s per frame "
+        "with no display, no GL and no audio device.",
+        "sandart"};
     cli.add_flag("--headless", o.headless, "Run without a window, at a fixed frame time");
-    cli.add_flag("--fixed-step", o.fixedStep,
-                 "Windowed: advance exactly 1/60 s of game time per frame, whatever the clock says");
-    cli.add_option("--content-dir", o.contentDir, "Content folder (default: the project's content/)")
+    cli.add_flag(
+        "--fixed-step", o.fixedStep,
+        "Windowed: advance exactly 1/60 s of game time per frame, whatever the clock says");
+    cli.add_flag("--gles", o.gles, "Windowed: draw through OpenGL ES 3.0, as phones do");
+    cli.add_option("--content-dir", o.contentDir,
+                   "Content folder (default: the project's content/)")
         ->check(kNonEmpty);
-    cli.add_option("--data-dir", o.dataDir, "Folder of the save file (default: the user's data folder)")
+    cli.add_option("--data-dir", o.dataDir,
+                   "Folder of the save file (default: the user's data folder)")
         ->check(kNonEmpty);
     cli.add_option("--platform", o.platform, "Running platform")
         ->check(CLI::IsMember({"android", "iphone", "desktop"}));
     AddWhole(cli, "--seed", o.seed, uint64_t{0}, kMaxSeed, "Seed of the run's random numbers");
-    cli.add_option("--script", o.scriptFile, "Input script: timed pointer presses, moves and releases")
+    cli.add_option("--script", o.scriptFile,
+                   "Input script: timed pointer presses, moves and releases")
         ->check(kNonEmpty)
         ->check(CLI::ExistingFile);
-    cli.add_option("--trace", o.traceFile, "Write a JSON-lines trace of what happened to FILE (- for standard output)")
+    cli.add_option("--trace", o.traceFile,
+                   "Write a JSON-lines trace of what happened to FILE (- for standard output)")
         ->check(kNonEmpty);
-    AddWhole(cli, "--max-frames", o.maxFrames, int64_t{1}, kMaxFrameOption,
-             "Stop after N frames (headless default 3600; with --autoplay, when its cycles are played)");
+    AddWhole(
+        cli, "--max-frames", o.maxFrames, int64_t{1}, kMaxFrameOption,
+        "Stop after N frames (headless default 3600; with --autoplay, when its cycles are played)");
     AddWhole(cli, "--level", o.level, 1, kMaxLevel, "Set the saved level before start");
     AddWhole(cli, "--scene", o.scene, 0, 2, "Start in scene N (after scene 0's managers are made)");
     cli.add_flag("--autoplay", o.autoplay, "Let the bot play through the player's own input");
@@ -164,8 +172,23 @@ ParseOutcome ParseOptions(int argc, char** argv) {
             "WxH");
     cli.add_option("--screenshot", o.screenshotFile, "Write a PNG of one frame (windowed)")
         ->check(kNonEmpty);
-    AddWhole(cli, "--at-frame", o.screenshotFrame, int64_t{1}, kMaxFrameOption, "Frame of the screenshot");
-    cli.add_flag("--validate", o.validate, "Check every content file, print the problems, and exit");
+    cli.add_option_function<std::vector<std::string>>(
+           "--at-frame",
+           [&o](const std::vector<std::string>& texts) {
+               o.screenshotFrames.clear();
+               for (const std::string& text : texts) {
+                   int64_t frame = 0;
+                   if (std::string why = ParseWhole(text, int64_t{1}, kMaxFrameOption, frame);
+                       !why.empty()) {
+                       throw CLI::ValidationError("--at-frame", why);
+                   }
+                   o.screenshotFrames.push_back(frame);
+               }
+           },
+           "Frame of the screenshot; several, comma-separated, write one picture each")
+        ->delimiter(',');
+    cli.add_flag("--validate", o.validate,
+                 "Check every content file, print the problems, and exit");
     cli.add_flag("--verbose", o.verbose,
                  "Also print the game's debug log to stderr, and each scene's frame times at exit");
     cli.add_flag("--describe-components", o.describeComponents,
@@ -212,6 +235,22 @@ ParseOutcome ParseOptions(int argc, char** argv) {
     }
     outcome.options = o;
     return outcome;
+}
+
+std::string ScreenshotPath(const Options& options, int64_t frame) {
+    std::string path = options.screenshotFile;
+    const std::string number = std::to_string(frame);
+    if (const size_t at = path.find("{frame}"); at != std::string::npos) {
+        return path.replace(at, 7, number);
+    }
+    if (options.screenshotFrames.size() < 2) {
+        return path;
+    }
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    const bool hasExtension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return hasExtension ? path.insert(dot, "-" + number) : path + "-" + number;
 }
 
 } // namespace app

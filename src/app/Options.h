@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Result.h"
 
@@ -18,6 +19,7 @@ struct WindowSize {
 struct Options {
     bool headless = false;
     bool fixedStep = false; ///< windowed: every frame advances exactly 1/60 s of game time
+    bool gles = false;      ///< windowed: an OpenGL ES 3.0 context, the phones' renderer path
     std::string contentDir; ///< empty: the project's content/, found from the executable
     std::string dataDir;    ///< empty: the user's data directory
     std::string platform = "desktop"; ///< android, iphone or desktop
@@ -31,8 +33,10 @@ struct Options {
     int cycles = 1;
     /// Empty: 720x1280 windowed, the reference 1080x1920 headless.
     std::optional<WindowSize> windowSize;
+    /// With several frames, "{frame}" in the name is replaced by the frame number (or, without
+    /// it, "-N" goes before the extension), so that one run writes a picture of each.
     std::string screenshotFile;
-    int64_t screenshotFrame = 1;
+    std::vector<int64_t> screenshotFrames{1};
     bool validate = false;
     bool verbose = false;
     bool describeComponents = false; ///< print the components reference and exit
@@ -51,5 +55,8 @@ ParseOutcome ParseOptions(int argc, char** argv);
 
 /// "WxH" (each 64 to 8192 pixels) as a size; an error says what is wrong with the text.
 engine::Result<WindowSize> ParseWindowSize(const std::string& text);
+
+/// The file of the screenshot of `frame` (see `screenshotFile`).
+std::string ScreenshotPath(const Options& options, int64_t frame);
 
 } // namespace app

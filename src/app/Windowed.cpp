@@ -31,6 +31,7 @@ std::unique_ptr<WindowedRun> WindowedRun::Open(const Options& options, const Win
     state->options = options;
     state->setup = setup;
     platform::WindowOptions windowOptions = setup.window;
+    windowOptions.gles = windowOptions.gles || options.gles;
     if (options.windowSize) {
         windowOptions.width = options.windowSize->width;
         windowOptions.height = options.windowSize->height;
@@ -42,9 +43,9 @@ std::unique_ptr<WindowedRun> WindowedRun::Open(const Options& options, const Win
     }
     state->window = std::move(*window);
     // --watch reloads shaders itself, with the rest of the content.
-    auto renderer = engine::GlRenderer::Create({options.contentDir + "/shaders",
-                                                state->window->gles(),
-                                                setup.hotReloadShaders && !options.watch});
+    auto renderer =
+        engine::GlRenderer::Create({options.contentDir + "/shaders", state->window->gles(),
+                                    setup.hotReloadShaders && !options.watch});
     if (!renderer) {
         std::fprintf(stderr, "sandart: the renderer cannot start: %s\n", renderer.error().c_str());
         return nullptr;
@@ -125,8 +126,11 @@ bool WindowedRun::Step() {
         s.tools->DrawPaused();
     }
     const auto frame = static_cast<int64_t>(world.time.frameCount());
-    if (!s.options.screenshotFile.empty() && frame == s.options.screenshotFrame) {
-        engine::Status saved = engine::SaveScreenshot(*s.renderer, s.options.screenshotFile);
+    const std::vector<int64_t>& shots = s.options.screenshotFrames;
+    if (!s.options.screenshotFile.empty() &&
+        std::find(shots.begin(), shots.end(), frame) != shots.end()) {
+        engine::Status saved =
+            engine::SaveScreenshot(*s.renderer, ScreenshotPath(s.options, frame));
         if (!saved) {
             std::fprintf(stderr, "sandart: --screenshot: %s\n", saved.error().c_str());
         }
@@ -134,8 +138,9 @@ bool WindowedRun::Step() {
     s.tools->EndFrame(elapsed);
     s.window->Present();
     if (s.options.verbose) {
-        s.stats.Add(world.activeSceneName(),
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        s.stats.Add(
+            world.activeSceneName(),
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     return !(s.options.maxFrames > 0 && frame >= s.options.maxFrames);
 }

@@ -21,7 +21,7 @@ TEST(WindowedRunTest, StepsUntilMaxFramesAndTakesTheScreenshotOfItsFrame) {
     options.fixedStep = true;
     options.maxFrames = 3;
     options.screenshotFile = (dir / "frame-2.png").string();
-    options.screenshotFrame = 2;
+    options.screenshotFrames = {2};
     WindowedSetup setup;
     setup.window.hidden = true;
     setup.paceFrames = false;

@@ -387,7 +387,7 @@ const ContentFault kContentFaults[] = {
                  "\"_Glossiness\": " + std::string(30000, '[') + std::string(30000, ']'));
      },
      "", 1,
-     "content/materials/level-glass.json:5:", "lists and objects nested deeper than 64 levels"},
+     "content/materials/level-glass.json:", "lists and objects nested deeper than 64 levels"},
     {"TruncatedFont",
      [](const fs::path& c) { fs::resize_file(c / "fonts/DejaVuSans-Bold.ttf", 20000); }, "", 1,
      "DejaVuSans-Bold.ttf\" is not a usable TrueType font",

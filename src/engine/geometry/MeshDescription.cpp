@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/geometry/MeshChecks.h"
 #include "engine/geometry/Primitives.h"
 
 namespace engine {
@@ -175,7 +176,7 @@ bool ReadMesh(const Value& v, Mesh& out, ReadContext& c) {
     const Value* primitive = v.Find("primitive");
     if (!primitive || !primitive->IsString()) {
         c.Error("a mesh description needs \"primitive\": box, rounded_box, sphere, cylinder, "
-                "capsule, torus, lathe, extrusion, plane or composite");
+                "capsule, torus, lathe, extrusion, polyhedron, plane or composite");
         return false;
     }
     const std::string& name = primitive->AsString();
@@ -245,6 +246,31 @@ bool ReadMesh(const Value& v, Mesh& out, ReadContext& c) {
             p.Error("outline", "needs at least 3 points [x, y]");
         }
         mesh = MakeExtrusion(s);
+    } else if (name == "polyhedron") {
+        PolyhedronShape s;
+        p.Get("points", s.points);
+        p.Get("faces", s.faces);
+        if (s.points.size() < 4) {
+            p.Error("points", "needs at least 4 corners [x, y, z]");
+        } else if (s.faces.size() < 4) {
+            p.Error("faces", "needs at least 4 faces of corner indices");
+        } else {
+            for (size_t f = 0; f < s.faces.size(); ++f) {
+                for (int index : s.faces[f]) {
+                    if (index < 0 || static_cast<size_t>(index) >= s.points.size()) {
+                        p.Error("faces", "face " + std::to_string(f) + " names corner " +
+                                             std::to_string(index) + " of " +
+                                             std::to_string(s.points.size()));
+                    }
+                }
+            }
+            mesh = MakePolyhedron(s);
+            if (const size_t open = UnmatchedEdgeCount(mesh);
+                open > 0 && c.errors.size() == errorsBefore) {
+                p.Error("faces", "do not close the solid: " + std::to_string(open) +
+                                     " edges have no face on their other side");
+            }
+        }
     } else if (name == "plane") {
         PlaneShape s;
         p.Positive("size", s.size);

@@ -85,6 +85,13 @@ struct PlaneShape {
     glm::ivec2 subdivisions{1, 1};
 };
 
+struct PolyhedronShape {
+    /// The corners of a convex solid (a shard, a cut gem).
+    std::vector<Vec3> points;
+    /// Each face: indices into `points` in order around it, either way round.
+    std::vector<std::vector<int>> faces;
+};
+
 struct CompositePart {
     Mesh mesh;
     Vec3 position{0, 0, 0};
@@ -102,6 +109,8 @@ Mesh MakeTorus(const TorusShape& shape);
 Mesh MakeLathe(const LatheShape& shape);
 Mesh MakeExtrusion(const ExtrusionShape& shape);
 Mesh MakePlane(const PlaneShape& shape);
+/// A convex solid from its corners and faces, flat-shaded (faces without area are dropped).
+Mesh MakePolyhedron(const PolyhedronShape& shape);
 Mesh MakeComposite(std::span<const CompositePart> parts);
 
 /// Builds a mesh from its content description; problems are reported into `context`.

@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentType.h"
 #include "engine/render/Animator.h"
+#include "engine/render/BlobShadow.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -19,6 +20,7 @@ void RegisterRenderComponents() {
     RegisterComponent<SkinnedMeshRenderer>("SkinnedMeshRenderer");
     RegisterComponent<ParticleSystem>("ParticleSystem");
     RegisterComponent<Animator>("Animator");
+    RegisterComponent<BlobShadow>("BlobShadow");
     RegisterRenderSceneSettings();
 }
 

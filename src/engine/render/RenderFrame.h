@@ -7,6 +7,7 @@
 
 #include "engine/geometry/Mesh.h"
 #include "engine/math/Math.h"
+#include "engine/render/BlobShadow.h"
 
 namespace engine {
 
@@ -47,6 +48,8 @@ struct RenderFrame {
     float time = 0;                    ///< game seconds, for shaders that move
     std::vector<DrawItem> opaque;      ///< sorted by render queue, material, then near to far
     std::vector<DrawItem> transparent; ///< sorted by render queue, then back to front
+    /// Contact shadows, drawn over the opaque meshes and the sky, under the transparent ones.
+    std::vector<ShadowBlob> shadows;
     std::vector<const ParticleSystem*> particles;
     const UiDrawList* ui = nullptr;
 };

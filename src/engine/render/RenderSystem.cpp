@@ -55,6 +55,8 @@ bool TransparentOrder(const DrawItem& a, const DrawItem& b) {
 
 RenderSystem::RenderSystem(RenderBackend* backend) : _backend(backend) {
     _texts.reserve(64);
+    _shadowScratch.reserve(256);
+    _frame.shadows.reserve(64);
 }
 
 RenderSystem::~RenderSystem() = default;
@@ -92,6 +94,7 @@ const RenderFrame& RenderSystem::BuildFrame() {
     f.height = screen.height;
     f.opaque.clear();
     f.transparent.clear();
+    f.shadows.clear();
     f.particles.clear();
     f.ui = _ui;
     World* world = World::CurrentOrNull();
@@ -152,6 +155,18 @@ const RenderFrame& RenderSystem::BuildFrame() {
     }
     std::sort(f.opaque.begin(), f.opaque.end(), OpaqueOrder);
     std::sort(f.transparent.begin(), f.transparent.end(), TransparentOrder);
+
+    // A shadow leans a little away from the light, as a soft one cast from above would.
+    const Vec2 lean = Vec2(f.lightDirection.x, f.lightDirection.z) * 0.2f;
+    for (const BlobShadow* s : ActiveBlobShadows()) {
+        ShadowBlob blob;
+        if (s->IsActiveAndEnabled() && (!world || &s->world() == world) &&
+            s->Measure(blob, _shadowScratch)) {
+            blob.center.x += lean.x * blob.radii.x;
+            blob.center.z += lean.y * blob.radii.y;
+            f.shadows.push_back(blob);
+        }
+    }
 
     for (const ParticleSystem* p : ActiveParticleSystems()) {
         if (p->IsActiveAndEnabled() && p->particleCount() > 0 && (!world || &p->world() == world)) {

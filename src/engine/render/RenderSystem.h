@@ -15,6 +15,7 @@
 namespace engine {
 
 class Material;
+class Renderer;
 class WorldText;
 
 class RenderSystem : public System {
@@ -47,6 +48,7 @@ private:
     const UiDrawList* _ui = nullptr;
     RenderFrame _frame;
     std::vector<WorldText*> _texts;
+    std::vector<Renderer*> _shadowScratch;                 // a shadow's renderers, reused
     std::vector<std::unique_ptr<Material>> _textMaterials; // one per label drawn, reused
 };
 

@@ -44,7 +44,30 @@ const std::vector<Renderer*>& AllRenderers() {
     return AllList();
 }
 
+const std::vector<Material*>& Renderer::List() const {
+    if (!_listed) {
+        _listed = true;
+        _materials.reserve(_designerMaterials.size());
+        for (const AssetRef<Material>& m : _designerMaterials) {
+            _materials.push_back(m.get());
+        }
+    }
+    return _materials;
+}
+
+void Renderer::AssignSharedMaterials(std::span<Material* const> materials) {
+    _listed = true;
+    _materials.assign(materials.begin(), materials.end());
+    _ownCopies.erase(std::remove_if(_ownCopies.begin(), _ownCopies.end(),
+                                    [this](const Material* m) {
+                                        return std::find(_materials.begin(), _materials.end(), m) ==
+                                               _materials.end();
+                                    }),
+                     _ownCopies.end());
+}
+
 void Renderer::SetSharedMaterials(std::vector<Material*> materials) {
+    _listed = true;
     _materials = std::move(materials);
     // Forget copies that are no longer shown, so the list stays as short as the slots.
     _ownCopies.erase(std::remove_if(_ownCopies.begin(), _ownCopies.end(),
@@ -56,6 +79,7 @@ void Renderer::SetSharedMaterials(std::vector<Material*> materials) {
 }
 
 void Renderer::SetSharedMaterial(Material* material) {
+    List();
     if (_materials.empty()) {
         _materials.push_back(material);
     } else {
@@ -69,7 +93,7 @@ bool Renderer::OwnsCopy(const Material* m) const {
 }
 
 Material* Renderer::material() {
-    if (_materials.empty() || !_materials[0]) {
+    if (List().empty() || !_materials[0]) {
         return nullptr;
     }
     if (!OwnsCopy(_materials[0])) {
@@ -80,6 +104,11 @@ Material* Renderer::material() {
 }
 
 std::vector<Material*> Renderer::materials() {
+    return ownMaterials();
+}
+
+const std::vector<Material*>& Renderer::ownMaterials() {
+    List();
     for (Material*& m : _materials) {
         if (m && !OwnsCopy(m)) {
             m = Material::Instantiate(*m);
@@ -107,25 +136,18 @@ Bounds Renderer::worldBounds() const {
     return world;
 }
 
-void Renderer::TakeDesignerMaterials() {
-    // A copied renderer keeps what its source showed; content gives the designer's list.
-    if (!_copied && _materials.empty()) {
-        std::vector<Material*> list;
-        list.reserve(_designerMaterials.size());
-        for (const AssetRef<Material>& m : _designerMaterials) {
-            list.push_back(m.get());
-        }
-        SetSharedMaterials(std::move(list));
-    }
-}
-
 void Renderer::OnCreate() {
-    TakeDesignerMaterials();
+    // A copied renderer keeps what its source showed; content gives the designer's list, unless
+    // something set a list (or changed a copy) before the object was first active.
+    List();
 }
 
 void Renderer::OnPrepare() {
-    // Shown later, in play: the list is made now, and the list of active renderers has room.
-    TakeDesignerMaterials();
+    // Shown later, in play: the list is made now, with room for the slots a cut adds and the
+    // copies asked for, and the list of active renderers has room.
+    List();
+    _materials.reserve(8);
+    _ownCopies.reserve(8);
     std::vector<Renderer*>& active = ActiveList();
     if (active.capacity() < active.size() + 64) {
         active.reserve(active.size() + 256);
@@ -143,9 +165,9 @@ void Renderer::OnDeactivate() {
 void Renderer::OnCopiedFrom(const Component& source) {
     // Like the source, the copy shows the same material instances until it asks for its own.
     const auto& from = static_cast<const Renderer&>(source);
-    _materials = from._materials;
+    _materials = from.List();
     _ownCopies.clear();
-    _copied = true;
+    _listed = true;
 }
 
 void MeshRenderer::Describe(Schema<MeshRenderer>& s) {

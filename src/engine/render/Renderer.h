@@ -1,12 +1,15 @@
 // Renderers draw an object: MeshRenderer draws the mesh of the object's MeshFilter with one
 // material per sub-mesh. Every renderer has an on/off flag (the component's enabled flag) and
 // a list of shared materials; material() / materials() hand out the renderer's own copies,
-// made on first use, so that a change affects this renderer alone.
+// made on first use, so that a change affects this renderer alone. A renderer on an object
+// that has never been active has not been created yet, but its materials are there all the
+// same: a colour given to it then is what it shows once it is.
 //
 // Content: { "type": "MeshRenderer", "materials": ["materials/glass", ...] }. A sub-mesh
 // without a material of its own is drawn with the last material of the list.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -21,15 +24,19 @@ public:
     ~Renderer() override;
 
     /// The materials as given (shared with other renderers until a copy is asked for).
-    const std::vector<Material*>& sharedMaterials() const { return _materials; }
+    const std::vector<Material*>& sharedMaterials() const { return List(); }
     void SetSharedMaterials(std::vector<Material*> materials);
-    Material* sharedMaterial() const { return _materials.empty() ? nullptr : _materials[0]; }
+    /// The same, copied into the room the list has: allocates nothing once it has grown.
+    void AssignSharedMaterials(std::span<Material* const> materials);
+    Material* sharedMaterial() const { return List().empty() ? nullptr : List()[0]; }
     void SetSharedMaterial(Material* material);
 
     /// The renderer's own copy of its first material (made on first call); null without any.
     Material* material();
     /// Own copies of all materials, read and written back as a whole.
     std::vector<Material*> materials();
+    /// Own copies of all materials (made on first call), the renderer's list itself.
+    const std::vector<Material*>& ownMaterials();
     void SetMaterials(const std::vector<Material*>& materials) { SetSharedMaterials(materials); }
     /// Whether `m` is a copy this renderer made for itself.
     bool OwnsCopy(const Material* m) const;
@@ -53,10 +60,13 @@ protected:
     std::vector<AssetRef<Material>> _designerMaterials; // read from content: "materials"
 
 private:
-    void TakeDesignerMaterials();
-    std::vector<Material*> _materials;
+    /// `_materials`, first taken from the designer's list if nothing has set it yet.
+    const std::vector<Material*>& List() const;
+
+    // Filled lazily, so that an uncreated renderer (an inactive object's) answers like a live one.
+    mutable std::vector<Material*> _materials;
+    mutable bool _listed = false; // `_materials` holds a list (designer's, set, or copied)
     std::vector<const Material*> _ownCopies; // copies this renderer made (owned by the run)
-    bool _copied = false;                    // materials came from a copied renderer
 };
 
 class MeshRenderer : public Renderer {

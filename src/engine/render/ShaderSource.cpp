@@ -38,9 +38,9 @@ std::vector<std::string_view> Words(std::string_view s) {
 } // namespace
 
 std::span<const char* const> BuiltInShaderPrograms() {
-    static constexpr const char* kPrograms[] = {"lit",          "unlit",    "transparent",
-                                                "sand",         "glass",    "skybox-gradient",
-                                                "skybox-solid", "particle", "ui"};
+    static constexpr const char* kPrograms[] = {
+        "lit",          "unlit",    "transparent", "sand", "glass", "skybox-gradient",
+        "skybox-solid", "particle", "shadow",      "ui"};
     return kPrograms;
 }
 

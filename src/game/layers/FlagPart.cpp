@@ -160,13 +160,19 @@ void FlagPart::ArrangeColors() {
     if (!c) {
         return;
     }
-    engine::Material* own = OwnMaterial(meshRenderer);
+    engine::MeshRenderer* renderer = OwnRenderer();
+    engine::Material* own = renderer ? renderer->material() : nullptr;
     if (!own) {
         return;
     }
     own->SetColor(kBaseColor, c->initialBaseColor);
     own->SetColor(kAmbientColor, c->initialAmbientColor);
-    if (engine::Material* pressed = OwnMaterial(pressedMeshRenderer)) {
+    engine::MeshRenderer* flat = pressedMeshRenderer.GetLive();
+    if (!flat && pressedSubstance) {
+        flat = pressedSubstance->Get<engine::MeshRenderer>();
+    }
+    // The pressed substance is hidden now; its renderer still takes the colour it will show.
+    if (engine::Material* pressed = flat ? flat->material() : nullptr) {
         pressed->SetColor(kBaseColor, c->pressedInitialBaseColor);
         pressed->SetColor(kAmbientColor, c->pressedInitialAmbientColor);
     }
@@ -180,7 +186,20 @@ void FlagPart::StartFallingOld() {
     }
     const float rest =
         static_cast<float>(controller->currentSubstanceIndex) * kLayerHeight + kFirstRestHeight;
-    engine::TweenLocalMoveY(transform(), rest, kFallSeconds).SetEase(engine::Ease::InCubic);
+    _falling = true;
+    engine::TweenLocalMoveY(transform(), rest, kFallSeconds)
+        .SetEase(engine::Ease::InCubic)
+        .SetLink(*this)
+        .OnComplete([this] { _falling = false; });
+}
+
+bool FlagPart::Standing() const {
+    return object().activeInHierarchy() && !_falling;
+}
+
+engine::MeshRenderer* FlagPart::OwnRenderer() const {
+    engine::MeshRenderer* r = meshRenderer.GetLive();
+    return r ? r : object().Get<engine::MeshRenderer>();
 }
 
 void FlagPart::StartFalling(engine::Color color) {

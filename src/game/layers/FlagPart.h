@@ -52,9 +52,17 @@ public:
     void Press();
     void Crush(float crushDuration);
 
+    /// Shown and not on its way down: a presser may come down on it.
+    bool Standing() const;
+
 private:
     /// `pm`, or the live controller when the layer has not run yet.
     PlayerManager* Controller() const;
     /// Hides the layer at the end of the frame it first ran in.
     engine::Routine Deactivate();
+    /// The layer's own plain renderer, before its first run too (a layer shown and coloured
+    /// in the same frame).
+    engine::MeshRenderer* OwnRenderer() const;
+
+    bool _falling = false; // StartFallingOld's drop is under way
 };

@@ -9,6 +9,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/content/Assets.h"
+#include "engine/core/Trace.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/tween/TransformTweens.h"
@@ -127,6 +128,17 @@ engine::Routine PlayerManager::Press() {
     }
     canBeProcessed = false;
 
+    // The presser comes down only on a layer standing in its place: one still waiting for its
+    // colour, or on its way down, would meet the presser half-way.
+    engine::Ref<FlagPart> layerRef(layer);
+    while ((layer = layerRef.GetLive()) && !layer->Standing()) {
+        co_await engine::NextFrame();
+    }
+    press = presser.GetLive();
+    if (!layer || !press) {
+        co_return;
+    }
+
     const float step = kLayerStep * static_cast<float>(i);
     engine::Ref<engine::SceneObject> presserRef(press);
     // The presser's thump goes with its descent, as in the crushing of one-big-sand levels.
@@ -184,8 +196,16 @@ void PlayerManager::FinishCurrentProcess() {
         for (engine::MeshRenderer* piece : pieces) {
             piece->SetSharedMaterial(m); // one material with the pressed substance
         }
+        // The inside the laser lays bare is the same sand: the core's band of this layer, still
+        // hidden in the shatter group, takes the material too.
+        engine::SceneObject* group = ChildOrNull(fracturedSubstance.GetLive(), kShatterGroup);
+        engine::SceneObject* band = ChildOrNull(ChildOrNull(group, 0), i);
+        if (engine::MeshRenderer* r = band ? band->Get<engine::MeshRenderer>() : nullptr) {
+            r->SetSharedMaterial(m);
+        }
     }
     pressed->SetActive(false);
+    engine::trace::Record("level_control", {{"call", "FinishCurrentProcess"}, {"layer", i}});
 
     if (i == static_cast<int>(flagParts.size()) - 1) {
         if (engine::SceneObject* group = ChildOrNull(fracturedSubstance.GetLive(), kShatterGroup)) {
@@ -204,7 +224,10 @@ void PlayerManager::FinishCurrentProcess() {
         engine::TweenMoveY(t, t.position().y - kVesselDrop, kVesselDropSeconds)
             .SetEase(engine::Ease::Linear)
             .SetLink(*this)
-            .OnComplete([this] { isShattering = true; });
+            .OnComplete([this] {
+                isShattering = true;
+                engine::trace::Record("level_control", {{"call", "StartShattering"}});
+            });
     } else {
         // The next layer's press waits for its colour (see ChooseColor).
         canPickColor = true;
@@ -238,6 +261,7 @@ void PlayerManager::OnShatterCompleted(double) {
     if (VibrationOn()) {
         platform::Haptics::Current().Medium();
     }
+    engine::trace::Record("level_control", {{"call", "OnShatterCompleted"}});
     engine::SceneObject* fractured = fracturedSubstance.GetLive();
     if (engine::SceneObject* group = ChildOrNull(fractured, kShatterGroup)) {
         if (engine::SceneObject* shell = ChildOrNull(group, 0)) {

@@ -153,7 +153,10 @@ void PlayerManager::ChooseColor(int colorIndex) {
         }
         chosenColors[static_cast<size_t>(s)] = colorIndex;
         if (FlagPart* layer = flagParts[static_cast<size_t>(s)].GetLive()) {
-            layer->ArrangeColors();
+            // It waits hidden above, so that the presser never meets it on the way to a lower
+            // layer; coloured, it drops into its place.
+            layer->object().SetActive(true);
+            layer->StartFallingOld();
         }
         // The chosen colour arms this layer's press; the colour choice goes until the layer
         // is done.

@@ -99,6 +99,49 @@ std::vector<PrimitiveCase> Cases() {
          },
          // full prism minus the two chamfers: each removes about bevel^2/2 per unit of perimeter
          10 - 2 * 0.005 * 12, 0.002},
+        {"polyhedron_cube_faces_listed_either_way_round",
+         [] {
+             return MakePolyhedron({{{0, 0, 0},
+                                     {2, 0, 0},
+                                     {2, 2, 0},
+                                     {0, 2, 0},
+                                     {0, 0, 2},
+                                     {2, 0, 2},
+                                     {2, 2, 2},
+                                     {0, 2, 2}},
+                                    {{0, 1, 2, 3},
+                                     {7, 6, 5, 4},
+                                     {4, 5, 1, 0},
+                                     {3, 2, 6, 7},
+                                     {0, 3, 7, 4},
+                                     {5, 6, 2, 1}}});
+         },
+         8, 1e-5},
+        {"polyhedron_tetrahedron",
+         [] {
+             return MakePolyhedron({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+                                    {{0, 1, 2}, {0, 1, 3}, {0, 2, 3}, {1, 2, 3}}});
+         },
+         1.0 / 6, 1e-5},
+        {"polyhedron_wedge",
+         [] {
+             // A 2 x 1 x 1 box with one top edge lowered to half height: a slanted top.
+             return MakePolyhedron({{{0, 0, 0},
+                                     {2, 0, 0},
+                                     {2, 0.5f, 0},
+                                     {0, 1, 0},
+                                     {0, 0, 1},
+                                     {2, 0, 1},
+                                     {2, 0.5f, 1},
+                                     {0, 1, 1}},
+                                    {{0, 1, 2, 3},
+                                     {4, 5, 6, 7},
+                                     {0, 1, 5, 4},
+                                     {3, 2, 6, 7},
+                                     {0, 3, 7, 4},
+                                     {1, 2, 6, 5}}});
+         },
+         1.5, 1e-5},
     };
 }
 
@@ -135,6 +178,17 @@ TEST_P(PrimitiveTest, NormalsAndUvsFitTheTriangles) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, PrimitiveTest, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return info.param.name; });
+
+TEST(PrimitivesTest, PolyhedronIsFlatShadedAndDropsFacesWithoutArea) {
+    const Mesh m = MakePolyhedron({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.5f, 0.5f, 0}},
+                                   {{0, 1, 2}, {0, 1, 3}, {0, 2, 3}, {1, 2, 3}, {1, 4, 2}}});
+    EXPECT_EQ(m.triangleCount(), 4u) << "the last face is a line";
+    EXPECT_EQ(m.vertexCount(), 12u) << "each face its own corners";
+    for (size_t i = 0; i < m.vertexCount(); i += 3) {
+        EXPECT_EQ(m.normals[i], m.normals[i + 1]);
+        EXPECT_EQ(m.normals[i], m.normals[i + 2]);
+    }
+}
 
 TEST(PrimitivesTest, BoxBoundsAreCentred) {
     const Mesh m = MakeBox({{2, 4, 6}});

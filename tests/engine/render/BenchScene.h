@@ -1,6 +1,7 @@
 // The renderer's benchmark scene, shared by the benchmark and the GL test that checks it: a
 // game screen's UI (the UI tests' HUD) over 200 lit objects in the sand colours, a painted
-// block whose texture gets a new dab every frame, a gradient sky and a light.
+// block whose texture gets a new dab every frame, a gradient sky and a light, and contact
+// shadows under the bottom row of objects and the block (more than any game scene has).
 #pragma once
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include "engine/geometry/MeshFilter.h"
 #include "engine/geometry/Primitives.h"
 #include "engine/image/Texture.h"
+#include "engine/render/BlobShadow.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
@@ -63,6 +65,9 @@ public:
             o.transform().SetLocalScale(Vec3(0.7f));
             o.Add<MeshFilter>().SetMesh(i % 2 ? sphere : box);
             o.Add<MeshRenderer>().SetSharedMaterial(&materials[i % 3]);
+            if (i / 20 % 10 == 0) {
+                o.Add<BlobShadow>();
+            }
         }
 
         painted = std::make_unique<Texture>(kTextureSize, kTextureSize, Rgba8{240, 220, 180, 255});
@@ -72,6 +77,7 @@ public:
         block.transform().SetPosition({0, 2, -6});
         block.Add<MeshFilter>().SetMesh(MakeBox({Vec3(4, 3, 1)}));
         block.Add<MeshRenderer>().SetSharedMaterial(&paintedMaterial);
+        block.Add<BlobShadow>();
     }
     ~RenderBenchScene() { TheRenderSettings() = {}; }
 

@@ -14,6 +14,7 @@
 #include "engine/geometry/MeshFilter.h"
 #include "engine/geometry/Primitives.h"
 #include "engine/image/Texture.h"
+#include "engine/render/BlobShadow.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
@@ -147,6 +148,61 @@ TEST_P(GlRenderTest, KnownSceneHasItsColoursAtChosenPixels) {
     EXPECT_GT(lit.g, 0.3f) << "the light reaches it";
     EXPECT_GT(lit.r, lit.g) << "the sky's colours tint it";
     EXPECT_GT(lit.b, lit.g);
+}
+
+TEST_P(GlRenderTest, ContactShadowDarkensTheFloorUnderItsObjectSoftlyAndOnlyThere) {
+    // A lit floor seen from above at a slant, a box standing on it, a second floor patch far
+    // from the box as the reference.
+    camera->transform().SetPosition({0, 6, -6});
+    camera->transform().SetRotation(EulerToQuat({45, 0, 0}));
+    camera->backgroundColor = {0.9f, 0.8f, 0.8f, 1};
+    Material& floor = NewMaterial("unlit", {1, 1, 1, 1});
+    Box({0, -0.05f, 2}, {12, 0.1f, 8}, floor);
+    MeshRenderer& box = Box({0, 0.5f, 0}, {1, 1, 1}, NewMaterial("unlit", {0.2f, 0.6f, 0.9f, 1}));
+    const Vec3 besideBox = camera->WorldToScreenPoint({0, 0, -0.62f}); // just in front of it
+    const Vec3 nearRim = camera->WorldToScreenPoint({0, 0, -0.9f});
+    const Vec3 farAway = camera->WorldToScreenPoint({3.5f, 0, 3});
+    const Picture without = Draw();
+    const float bare = without.At(static_cast<int>(besideBox.x), static_cast<int>(besideBox.y)).r;
+    EXPECT_GT(bare, 0.95f);
+
+    BlobShadow& shadow = box.object().Add<BlobShadow>();
+    shadow.spread = 2;
+    shadow.strength = 1;
+    const Picture with = Draw();
+    ASSERT_TRUE(SaveScreenshot(*_renderer, OutputFile("contact-shadow")));
+    auto red = [&](const Vec3& at) {
+        return with.At(static_cast<int>(at.x), static_cast<int>(at.y)).r;
+    };
+    EXPECT_LT(red(besideBox), 0.85f) << "darker at the foot of the box";
+    EXPECT_GT(red(besideBox), 0.4f) << "but not black";
+    EXPECT_GT(red(nearRim), red(besideBox)) << "fading toward its rim";
+    EXPECT_NEAR(red(farAway), 1, 0.02f) << "and nothing away from it";
+    const Vec3 top = camera->WorldToScreenPoint({0, 1, 0});
+    // The box itself is not shaded.
+    ExpectColor(with, static_cast<int>(top.x), static_cast<int>(top.y) - 2, {0.2f, 0.6f, 0.9f});
+    EXPECT_EQ(_renderer->stats().drawCalls, 3) << "the floor, the box and one for the shadows";
+}
+
+TEST_P(GlRenderTest, GlassIsClearAndFaintlyBlueFaceOnWithABrightRim) {
+    camera->backgroundColor = {0.5f, 0.5f, 0.5f, 1};
+    Material& glass = NewMaterial("glass", {0.76f, 0.89f, 1, 0.06f}, true);
+    glass.doubleSided = false;
+    SceneObject& ball = world.CreateObject("Glass");
+    ball.transform().SetPosition({0, 0, 8});
+    ball.Add<MeshFilter>().SetMesh(MakeSphere({2, 64, 48}));
+    ball.Add<MeshRenderer>().SetSharedMaterial(&glass);
+    const Picture p = Draw();
+    ASSERT_TRUE(SaveScreenshot(*_renderer, OutputFile("glass")));
+    const Vec3 centre = camera->WorldToScreenPoint({0, -0.6f, 6}); // below the highlight
+    const Vec3 rim = camera->WorldToScreenPoint({-1.93f, 0, 7.5f});
+    const Vec4 face = p.At(static_cast<int>(centre.x), static_cast<int>(centre.y));
+    const Vec4 edge = p.At(static_cast<int>(rim.x), static_cast<int>(rim.y));
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(face[c], 0.5f, 0.1f) << "face-on it is nearly clear, channel " << c;
+    }
+    EXPECT_GT(face.b, face.r + 0.01f) << "and faintly blue";
+    EXPECT_GT(edge.r + edge.g + edge.b, face.r + face.g + face.b + 0.3f) << "bright at the rim";
 }
 
 TEST_P(GlRenderTest, BackFacesAreSkippedUnlessTheMaterialIsDoubleSided) {

@@ -207,6 +207,33 @@ TEST_F(MaterialFileTest, RendererTakesTheDesignersMaterialsFromItsTemplate) {
     EXPECT_EQ(ra->sharedMaterial()->color(), kRed);
 }
 
+TEST_F(MaterialFileTest, InactiveObjectsRendererKeepsTheColourItWasGivenUntilItIsShown) {
+    // A level colours a pressed layer long before it is shown; the colour must not be lost.
+    content.Write("materials/red",
+                  R"({"kind": "material", "properties": {"_Color": [1, 0, 0, 1]}})");
+    content.Write("thing", R"({"name": "Thing", "children": [{"name": "Hidden", "active": false,
+        "components": [{"type": "MeshFilter", "mesh": {"primitive": "box"}},
+                       {"type": "MeshRenderer", "materials": ["materials/red"]}]}]})");
+    RegisterComponent<MeshFilter>("MeshFilter");
+    Template* t = LoadTemplate("thing");
+    ASSERT_NE(t, nullptr);
+    SceneObject* thing = Instantiate(*t);
+    ASSERT_NE(thing, nullptr);
+    SceneObject& hidden = thing->child(0);
+    auto* r = hidden.Get<MeshRenderer>();
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(r->sharedMaterial(), nullptr) << "the designer's material, before any creation";
+    Material* own = r->material();
+    ASSERT_NE(own, nullptr);
+    own->SetColor(kBlue);
+
+    hidden.SetActive(true);
+    EXPECT_EQ(r->sharedMaterial(), own) << "creation keeps the copy it was given";
+    EXPECT_EQ(r->sharedMaterial()->color(), kBlue);
+    EXPECT_EQ(content.library().Get<Material>("materials/red")->color(), kRed)
+        << "the shared asset is untouched";
+}
+
 TEST_F(MaterialFileTest, SceneSettingsSetTheSkyboxAndItsAmbient) {
     content.Write("materials/sky", R"({"kind": "material", "shader": "skybox-gradient",
         "properties": {"_Color1": [1, 0, 0, 1], "_Color2": [0, 0, 1, 1]}})");

@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/geometry/MeshFilter.h"
 #include "engine/geometry/Primitives.h"
+#include "engine/render/BlobShadow.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/ParticleSystem.h"
@@ -51,6 +52,66 @@ TEST_F(RenderFrameTest, TransparentItemsComeAfterAndFarthestFirst) {
     EXPECT_FLOAT_EQ(f.transparent[0].depth, 20);
     EXPECT_FLOAT_EQ(f.transparent[1].depth, 12);
     EXPECT_FLOAT_EQ(f.transparent[2].depth, 5);
+}
+
+// ---- contact shadows ----------------------------------------------------------------------
+
+class BlobShadowTest : public RenderFrameTest {
+protected:
+    void SetUp() override {
+        RenderFrameTest::SetUp();
+        // Straight down, so that the shadows do not lean.
+        world.CreateObject("Sun").Add<Light>().transform().SetRotation(EulerToQuat({90, 0, 0}));
+    }
+    const std::vector<ShadowBlob>& Shadows() { return system.BuildFrame().shadows; }
+};
+
+TEST_F(BlobShadowTest, LiesUnderTheObjectAndItsChildrenWiderThanTheirFootprint) {
+    MeshRenderer& base = At({1, 2, 5}, {&solid}); // a unit box: y from 1.5 to 2.5
+    MeshRenderer& arm = At({0, 0, 0}, {&solid});
+    arm.transform().SetParent(&base.transform(), false);
+    arm.transform().SetLocalPosition({2, 0, 0}); // reaches x 3.5
+    BlobShadow& shadow = base.object().Add<BlobShadow>();
+    shadow.spread = 1.5f;
+    ASSERT_EQ(Shadows().size(), 1u);
+    const ShadowBlob& blob = Shadows()[0];
+    EXPECT_NEAR(blob.center.x, 2, 1e-4f);
+    EXPECT_NEAR(blob.center.y, 1.5f, 0.02f) << "on the plane of its bottom, just above";
+    EXPECT_GT(blob.center.y, 1.5f);
+    EXPECT_NEAR(blob.center.z, 5, 1e-4f);
+    EXPECT_NEAR(blob.radii.x, 1.5f * 1.5f, 1e-4f);
+    EXPECT_NEAR(blob.radii.y, 0.5f * 1.5f, 1e-4f);
+
+    arm.object().SetActive(false); // a cut part gone, a look swapped: measured again
+    EXPECT_NEAR(Shadows()[0].radii.x, 0.5f * 1.5f, 1e-4f);
+    base.SetEnabled(false);
+    EXPECT_TRUE(Shadows().empty()) << "nothing shown casts nothing";
+}
+
+TEST_F(BlobShadowTest, OnAFixedGroundItFadesAsTheObjectRisesAndGoesUnderIt) {
+    MeshRenderer& thing = At({0, 0.5f, 0}, {&solid}); // standing on y = 0
+    BlobShadow& shadow = thing.object().Add<BlobShadow>();
+    shadow.useGround = true;
+    shadow.fade = 2;
+    shadow.strength = 0.5f;
+    shadow.size = {3, 1};
+    struct Case {
+        float bottom;
+        float strength; // < 0: no shadow
+    };
+    const Case cases[] = {{0, 0.5f}, {1, 0.25f}, {2, 0}, {5, -1}, {-0.2f, -1}};
+    for (const Case& c : cases) {
+        thing.transform().SetPosition({0, c.bottom + 0.5f, 0});
+        const std::vector<ShadowBlob>& blobs = Shadows();
+        if (c.strength <= 0) {
+            EXPECT_TRUE(blobs.empty()) << c.bottom;
+            continue;
+        }
+        ASSERT_EQ(blobs.size(), 1u) << c.bottom;
+        EXPECT_NEAR(blobs[0].strength, c.strength, 1e-4f) << c.bottom;
+        EXPECT_NEAR(blobs[0].center.y, 0, 0.02f) << "on the ground, wherever the object is";
+        EXPECT_EQ(blobs[0].radii, Vec2(3, 1)) << "the size given";
+    }
 }
 
 TEST_F(RenderFrameTest, SwitchedOffRenderersAndInactiveObjectsAreNotDrawn) {

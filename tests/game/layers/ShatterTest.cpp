@@ -110,9 +110,19 @@ protected:
     void PressScreen() { pm->OnPress(); }
     /// One whole layer press, from the tap until the presser is back up. After the first
     /// layer each press waits for its layer's colour, which a colour tap gives it.
+    /// Colours the layer next in line, then waits while it drops into its place: the presser
+    /// comes down only on a layer standing there.
+    void ChooseColorAndLand(int colour) {
+        pm->ChooseColor(colour);
+        const FlagPart* layer =
+            pm->flagParts[static_cast<size_t>(pm->currentSubstanceIndex)].GetLive();
+        for (int frame = 0; frame < 300 && layer && !layer->Standing(); ++frame) {
+            Frames(1);
+        }
+    }
     void PressLayer() {
         if (!pm->canBeProcessed && pm->canPickColor) {
-            pm->ChooseColor(0);
+            ChooseColorAndLand(0);
         }
         PressScreen();
         Seconds(3.3f);
@@ -234,14 +244,41 @@ TEST_F(ShatterTest, AColourButtonColoursTheLayerNextInLineOncePerLayer) {
     pm->canPickColor = true;
     pm->ChooseColor(2);
     EXPECT_EQ(pm->chosenColors, (std::vector<int>{2, 0, 0}));
-    const engine::Material* own = pm->flagParts[0]->object().Get<engine::MeshRenderer>()->material();
+    const engine::Material* own =
+        pm->flagParts[0]->object().Get<engine::MeshRenderer>()->material();
     EXPECT_EQ(own->GetColor("_BaseColor"), engine::Color(0.1f, 0.2f, 0.3f, 1));
     pm->ChooseColor(1); // until the layer is pressed, the choice stands
     EXPECT_EQ(pm->chosenColors, (std::vector<int>{2, 0, 0}));
     EXPECT_EQ(pm->pouredAmount, 0) << "nothing is poured";
+    Seconds(1); // the coloured layer drops into its place
     PressLayer();
     pm->ChooseColor(1);
     EXPECT_EQ(pm->chosenColors, (std::vector<int>{2, 1, 0}));
+}
+
+TEST_F(ShatterTest, AColourDropsTheWaitingLayerInAndThePresserWaitsForItToStand) {
+    // A layer waits hidden above its place until its colour is picked, so that the presser
+    // on its way to a lower layer never passes through it.
+    engine::SceneObject& layer = pm->flagParts[0]->object();
+    layer.transform().SetLocalPosition({0, 15, 0});
+    layer.SetActive(false);
+    pm->colors = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    pm->canPickColor = true;
+    pm->ChooseColor(1);
+    EXPECT_TRUE(layer.activeSelf());
+    PressScreen(); // a tap while the layer falls
+    Seconds(0.9f);
+    EXPECT_FLOAT_EQ(PresserY(), 23) << "the presser waits while the layer is on its way";
+    EXPECT_FALSE(pm->canBeProcessed) << "and the tap is not asked for again";
+    Seconds(0.2f);
+    EXPECT_FLOAT_EQ(layer.transform().localPosition().y, FlagPart::kFirstRestHeight);
+    Seconds(0.8f);
+    EXPECT_GT(PresserY(), 0.65f) << "it comes down once the layer stands, taking its second";
+    EXPECT_LT(PresserY(), 5);
+    Seconds(0.3f);
+    EXPECT_LT(PresserY(), 0.65f);
+    Seconds(2.4f);
+    EXPECT_EQ(pm->currentSubstanceIndex, 1);
 }
 
 // ---- after the last layer ---------------------------------------------------------------
@@ -249,7 +286,7 @@ TEST_F(ShatterTest, AColourButtonColoursTheLayerNextInLineOncePerLayer) {
 TEST_F(ShatterTest, AfterTheLastLayerTheVesselDropsThenTheLaserStageBegins) {
     PressLayer();
     PressLayer();
-    pm->ChooseColor(0);
+    ChooseColorAndLand(0);
     PressScreen();
     Seconds(3.25f - 0.1f);
     EXPECT_FALSE(shatterGroup->activeSelf());

@@ -25,7 +25,8 @@ protected:
     void ExpectNothingPressed(int layer) {
         EXPECT_EQ(pm().currentSubstanceIndex, layer);
         EXPECT_FLOAT_EQ(pm().presser->transform().localPosition().y, restY);
-        EXPECT_TRUE(pm().flagParts[static_cast<size_t>(layer)]->object().activeSelf());
+        EXPECT_FALSE(pm().fracturedSubstance->child(layer).activeSelf())
+            << "the layer has not been swapped for its pieces";
         EXPECT_FALSE(pm().canBeProcessed);
     }
     bool ColoursShown() { return Shown(ui().colorsBG.Get()) && Shown(ui().colorPanel.Get()); }

@@ -141,6 +141,8 @@ Json Item() {
                         {"radius", 0.62},
                         {"isTrigger", true}});
     AddComponent(item, {{"type", "RigidBody"}, {"mass", 1}, {"isKinematic", true}});
+    // A soft shadow on the track under each item of the line.
+    AddComponent(item, {{"type", "BlobShadow"}, {"spread", 1.3}, {"strength", 0.35}});
     // The jump: a quick spin of the body, faster the longer the line.
     Json spin = {{"target", "Body"},
                  {"property", "rotation.y"},

@@ -112,6 +112,24 @@ def sand(base="#FFFFFF", fin=1.0, occlusion=0.0, gloss=0.25, ambient=(0.55, 0.5,
                              "_FinLength": fin, "_Occlusion": occlusion, "_Glossiness": gloss})
 
 
+def glass(tint, rim):
+    m = material("glass", {"_Color": tint, "_RimColor": rim, "_RimPower": 3.5,
+                           "_Glossiness": 0.9}, transparent=True)
+    m["doubleSided"] = False
+    return m
+
+
+def shadow(size=None, spread=None, ground=None, fade=None, strength=None):
+    """A soft contact shadow under the object (engine BlobShadow)."""
+    s = {"type": "BlobShadow"}
+    for key, value in (("size", size), ("spread", spread), ("strength", strength)):
+        if value is not None:
+            s[key] = value
+    if ground is not None:
+        s.update({"useGround": True, "ground": ground, "fade": fade or 0})
+    return s
+
+
 def lit(color, gloss):
     return material("lit", {"_Color": color, "_Glossiness": gloss})
 
@@ -125,10 +143,10 @@ def shared_assets():
         "custom-skybox-material": material("skybox-gradient",
                                            {"_Color1": "#FFE3C9", "_Color2": "#CDB8F0"}),
         "sand-cube": {"kind": "physic-material", "friction": 0.5, "bounciness": 0},
-        "materials/level-glass": material("glass", {"_Color": [0.85, 0.93, 1, 0.16],
-                                                    "_Glossiness": 0.9}, transparent=True),
-        "materials/level-glass-rose": material("glass", {"_Color": [1, 0.88, 0.93, 0.2],
-                                                         "_Glossiness": 0.9}, transparent=True),
+        # Clear and faintly blue with a bright rim, one-sided: a vessel shows its near wall's
+        # outside and its far wall's inside, not four layers that turn it milky.
+        "materials/level-glass": glass([0.76, 0.89, 1, 0.06], [0.93, 0.97, 1, 1]),
+        "materials/level-glass-rose": glass([1, 0.84, 0.9, 0.08], [1, 0.95, 0.97, 1]),
         "materials/level-wood": lit("#E2B48A", 0.15),
         "materials/level-wood-dark": lit("#B07A4F", 0.15),
         "materials/level-ceramic": lit("#F6EEE6", 0.5),
@@ -149,8 +167,11 @@ def shared_assets():
     for suffix in ("", "-ios"):
         out["materials/sand-cutting-out" + suffix] = sand(fin=0.35, occlusion=0.1)
         out["materials/sand-cutting-in" + suffix] = sand(fin=0.2, occlusion=0.18, gloss=0.15)
-    # The ring round a sand piece's middle, kept level while the piece tumbles.
-    out["materials/sand-color-line"] = sand(base="#FFF4E4", fin=0.6, occlusion=0.05)
+    # The ring round a sand piece's middle, kept level while the piece tumbles: a faint light
+    # line where it comes out of the body, not a white mark.
+    out["materials/sand-color-line"] = material("transparent", {"_Color": [1, 0.97, 0.92, 0.3],
+                                                                "_Glossiness": 0.6},
+                                                transparent=True)
     for i in range(3):
         out["materials/shattered-object-%d" % i] = lit("#FFFFFF", 0.35)
     for name, color, gloss in KNIFE_MATERIALS:
@@ -175,8 +196,13 @@ def smooth_cube():
         obj("Body", components=mesh({"primitive": "rounded_box", "size": [size] * 3,
                                      "radius": 0.45, "segments": 2},
                                     ["materials/sand-material-0"])),
-        obj("ColorLine", components=mesh({"primitive": "box", "size": [1.9, 0.1, 1.9]},
-                                         ["materials/sand-color-line"])),
+        # Kept at world rotation (90, 0, 0) by the Crusher: modelled upright (round the z axis)
+        # so that it lies level, a thin ring round the piece's middle. (A square plate there
+        # stood up behind the rounded body and showed its pale corners.)
+        obj("ColorLine", components=mesh(composite([
+            # Few facets: a hundred pieces each draw one, and on screen it is a hairline.
+            {"mesh": {"primitive": "torus", "radius": 0.93, "tube": 0.06, "segments": 12,
+                      "sides": 3}, "rotation": [90, 0, 0]}]), ["materials/sand-color-line"])),
         # About the piece's own size: a streak it leaves on the block stays in its layer.
         obj("Brush", components=[{"type": "PaintSphere", "radius": 0.28, "hardness": 0.6,
                                   "color": "#FFFFFF"}]),
@@ -516,7 +542,9 @@ def glass_level(n):
     floor_y = [by + 0.2, by + 0.2 + G_LAYER]
     block_y = by + 0.1 + G_BLOCK_H / 2
     vessel_children = [
-        obj("GlassCup", components=mesh(glass_cup(), ["materials/level-glass"])),
+        # Its shadow is the size of its foot, not of its flared top.
+        obj("GlassCup", components=mesh(glass_cup(), ["materials/level-glass"]) +
+            [shadow(size=[G_RADIUS + 0.9, G_RADIUS + 0.6])]),
         obj("Fillings", children=[filling(i, inside, floor_y[i]) for i in range(2)]),
         obj("Floor0", oid="floor0", tag="Ground",
             components=[{"type": "BoxCollider", "center": [0, 0.1, 0],
@@ -571,7 +599,7 @@ def glass_level(n):
         return obj("FinalBlock", position, oid="finalBlock", active=False, tag="Cut",
                    scale=1.0 / GLASS_CUT_UNITS,
                    components=block_components(renderer_enabled=True, sliceable=True,
-                                               paintable_texture=False, units=GLASS_CUT_UNITS))
+                                               paintable_texture=False, units=GLASS_CUT_UNITS) + [shadow()])
 
     cut_y = by + 0.15
     cuts = obj_cut_count(n)
@@ -703,7 +731,7 @@ def one_big_level(n):
     place = Placer()
     bottom, top = B_LAYERS[0][0], B_LAYERS[2][2]
     block_h = top - bottom
-    kap = obj("Kap", oid="kap",
+    kap = obj("Kap", oid="kap", components=[shadow(spread=1.3)],
               children=tray_variants(place, B_Z, B_W, B_D, bottom, 7.0))
     layers_place = place
     # Modelled in the units it is cut in (BIG_CUT_UNITS per world unit at the cutting scale),
@@ -717,7 +745,7 @@ def one_big_level(n):
                 # The controller names the cut-face material only for a glass level's block;
                 # this block names its own, which the crushing hands the painted inside.
                 [paintable(size=512), {"type": "BoxCollider", "size": size},
-                 {"type": "Sliceable", "cutFaceMaterial": "materials/sand-cutting-in"}],
+                 {"type": "Sliceable", "cutFaceMaterial": "materials/sand-cutting-in"}, shadow()],
                 tag="Cut")
     inside = inside_strip("InsidePaint", "insidePaint", place((0, (bottom + top) / 2, B_Z)), B_D,
                           block_h)
@@ -785,16 +813,21 @@ def unused_filling(place, world):
 S_Z = 10.0
 S_W, S_D = 5.0, 4.0
 S_STEP = 2.4  # the presser's step per layer
+# A layer waits this far above its place, out of view and under the resting presser, until its
+# colour is picked; then it drops in (FlagPart.StartFallingOld).
+S_WAIT = 16.0
 
 
 def s_layer_span(i):
-    """Layer i stands from 2.4 i - 1.75 to 2.4 i + 0.65 (the presser's first stop)."""
-    return S_STEP * i - 1.75, S_STEP * i + 0.65
+    """Layer i stands from the top of the pressed layer under it (2.4 i - 2.75) to the
+    presser's first stop (2.4 i + 0.65)."""
+    return S_STEP * i - 2.75, S_STEP * i + 0.65
 
 
 def s_pressed_span(i):
-    """Pressed flat, it lies under the presser's second stop."""
-    return S_STEP * i - 1.75, S_STEP * i - 0.35
+    """Pressed flat, it lies under the presser's second stop, on the pressed layer below: the
+    pressed layers stack without gaps."""
+    return S_STEP * i - 2.75, S_STEP * i - 0.35
 
 
 def layer_material(n, i):
@@ -803,9 +836,11 @@ def layer_material(n, i):
 
 def plain_layer(n, i, place):
     lo, hi = s_layer_span(i)
-    origin_y = S_STEP * i - 0.96
+    origin_y = S_STEP * i - 0.96  # the rest height the fall ends at
     centre = (lo + hi) / 2 - origin_y
-    return obj("Layer%d" % i, place((0, origin_y, S_Z)), oid="layer%d" % i,
+    # Hidden until its colour is picked, so that the presser, on its way down to a lower layer,
+    # never passes through it.
+    return obj("Layer%d" % i, place((0, origin_y + S_WAIT, S_Z)), oid="layer%d" % i, active=False,
                components=mesh(composite([box((S_W, hi - lo, S_D), (0, centre, 0), radius=0.18)]),
                                [layer_material(n, i)]) +
                [audio(), {"type": "FlagPart", "pressedSubstance": "#pressed%d" % i,
@@ -836,33 +871,147 @@ def hash01(*values):
     return (h & 0xFFFFFF) / float(0x1000000)
 
 
-def fractured_group(n, i, place):
-    lo, hi = s_pressed_span(i)
-    nx, nz = 4, 3
-    sx, sz = S_W / nx, S_D / nz
-    pieces = []
-    group_place = place.child((0, 0, S_Z))
+# ---- shards: the pressed layer broken into Voronoi cells ---------------------------------------
+
+SHARD_GRID = (4, 3)   # seeds across x and z, each jittered inside its cell
+SHARD_CRACK = 0.16    # the gap between two neighbouring shards
+SHARD_WELD = 0.05     # corners nearer each other than this are one
+
+
+def solve3(planes):
+    """The point where three planes (n, d) with n . x = d meet, or None when they do not."""
+    (a, da), (b, db), (c, dc) = planes
+    bc, ca, ab = cross(b, c), cross(c, a), cross(a, b)
+    det = sum(a[k] * bc[k] for k in range(3))
+    if abs(det) < 1e-9:
+        return None
+    return tuple((da * bc[k] + db * ca[k] + dc * ab[k]) / det for k in range(3))
+
+
+def convex_cell(planes):
+    """The solid {x : n . x <= d for every plane (n, d)}: its corners (every point where three
+    planes meet that no plane cuts away) and its faces (the corners on each plane, in order
+    round it). Corners nearer each other than SHARD_WELD are welded into one, so that no
+    shard has a sliver of a face; faces left without area fall away."""
+    corners, on = [], []
+    count = len(planes)
+    for i in range(count):
+        for j in range(i + 1, count):
+            for k in range(j + 1, count):
+                p = solve3([planes[i], planes[j], planes[k]])
+                if p is None or any(sum(n[m] * p[m] for m in range(3)) > d + 1e-9
+                                    for n, d in planes):
+                    continue
+                found = next((c for c, q in enumerate(corners) if math.dist(p, q) < SHARD_WELD),
+                             None)
+                if found is None:
+                    corners.append(p)
+                    on.append(set())
+                    found = len(corners) - 1
+                on[found].update((i, j, k))
+    faces = []
+    for plane, (normal, _) in enumerate(planes):
+        ring = [c for c in range(len(corners)) if plane in on[c]]
+        if len(ring) < 3:
+            continue
+        middle = [sum(corners[c][m] for c in ring) / len(ring) for m in range(3)]
+        helper = (0, 1, 0) if abs(normal[1]) < 0.9 else (1, 0, 0)
+        u = cross(helper, normal)
+        v = cross(normal, u)
+
+        def angle(c):
+            d = [corners[c][m] - middle[m] for m in range(3)]
+            return math.atan2(sum(d[m] * v[m] for m in range(3)), sum(d[m] * u[m] for m in range(3)))
+
+        ring.sort(key=angle)
+        area = [0.0, 0.0, 0.0]
+        for a_, b_ in zip(ring, ring[1:] + ring[:1]):
+            area = [area[m] + cross(corners[a_], corners[b_])[m] for m in range(3)]
+        if math.sqrt(sum(x * x for x in area)) > 1e-6:
+            faces.append(ring)
+    return corners, faces
+
+
+def cross(u, v):
+    return (u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0])
+
+
+def shards(n, i, lo, hi):
+    """The pieces of pressed layer i: the slab [-W/2, W/2] x [lo, hi] x [-D/2, D/2] (about
+    z = 0) split into the Voronoi cells of jittered seeds, every crack between two cells the
+    same width. Seeds at a little different heights tilt the cracks, so that the pieces are
+    irregular wedges rather than a grid of bricks. Each comes back as (centre, corners about
+    it, faces)."""
+    nx, nz = SHARD_GRID
+    seeds = []
     for ix in range(nx):
         for iz in range(nz):
-            x = -S_W / 2 + sx * (ix + 0.5)
-            z = S_Z - S_D / 2 + sz * (iz + 0.5)
-            j = hash01(n, i, ix, iz)
-            size = [sx - 0.06 - 0.1 * j, hi - lo - 0.05 - 0.12 * hash01(i, ix, iz, n), sz - 0.08]
-            pieces.append(obj("Piece %d" % (ix * nz + iz), group_place((x, (lo + hi) / 2, z)),
-                              tag="FracturedSubstance",
-                              rotation=[0, round((j - 0.5) * 8, 2), 0],
-                              components=mesh({"primitive": "rounded_box", "size": size,
-                                               "radius": 0.08, "segments": 1},
-                                              [layer_material(n, i)]) +
-                              [{"type": "BoxCollider", "isTrigger": True, "size": size},
-                               {"type": "RigidBody", "isKinematic": True, "mass": 0.5}]))
+            jx, jy, jz = (hash01(n, i, ix, iz, axis) for axis in range(3))
+            seeds.append(((ix + 0.15 + 0.7 * jx) / nx * S_W - S_W / 2,
+                          lo + (0.35 + 0.3 * jy) * (hi - lo),
+                          (iz + 0.15 + 0.7 * jz) / nz * S_D - S_D / 2))
+    slab = [((1, 0, 0), S_W / 2), ((-1, 0, 0), S_W / 2), ((0, 1, 0), hi), ((0, -1, 0), -lo),
+            ((0, 0, 1), S_D / 2), ((0, 0, -1), S_D / 2)]
+    out = []
+    for s in seeds:
+        planes = list(slab)
+        for t in seeds:
+            if t is s:
+                continue
+            gap = [t[k] - s[k] for k in range(3)]
+            length = math.sqrt(sum(g * g for g in gap))
+            normal = tuple(g / length for g in gap)
+            middle = [(s[k] + t[k]) / 2 for k in range(3)]
+            planes.append((normal, sum(normal[k] * middle[k] for k in range(3)) - SHARD_CRACK / 2))
+        corners, faces = convex_cell(planes)
+        used = sorted({c for f in faces for c in f})
+        index = {c: k for k, c in enumerate(used)}
+        centre = [round(sum(corners[c][k] for c in used) / len(used), 4) for k in range(3)]
+        out.append((centre, [[round(corners[c][k] - centre[k], 4) for k in range(3)] for c in used],
+                    [[index[c] for c in f] for f in faces]))
+    return out
+
+
+def fractured_group(n, i, place):
+    lo, hi = s_pressed_span(i)
+    pieces = []
+    group_place = place.child((0, 0, S_Z))
+    for index, (centre, corners, faces) in enumerate(shards(n, i, lo, hi)):
+        low = [min(c[k] for c in corners) for k in range(3)]
+        high = [max(c[k] for c in corners) for k in range(3)]
+        size = [round(high[k] - low[k], 4) for k in range(3)]
+        middle = [round((high[k] + low[k]) / 2, 4) for k in range(3)]
+        # Each shard a little askew, so that its faces catch the light unlike its neighbours'.
+        tilt = [round((hash01(n, i, index, axis) - 0.5) * spread, 2)
+                for axis, spread in ((7, 5), (8, 18), (9, 5))]
+        pieces.append(obj("Piece %d" % index,
+                          group_place((centre[0], centre[1], S_Z + centre[2])),
+                          tag="FracturedSubstance", rotation=tilt,
+                          components=mesh({"primitive": "polyhedron", "points": corners,
+                                           "faces": faces}, [layer_material(n, i)]) +
+                          [{"type": "BoxCollider", "isTrigger": True, "size": size,
+                            "center": middle},
+                           {"type": "RigidBody", "isKinematic": True, "mass": 0.5}]))
     return obj("Fractured%d" % i, active=False, children=pieces)
+
+
+def core_bands(n, shatter_place):
+    """The inside of the block the laser lays bare: one band per layer, in that layer's place
+    and (once it is pressed) its material, a little inside the shards."""
+    bands = []
+    for i in range(3):
+        lo, hi = s_pressed_span(i)
+        bands.append(obj("Band%d" % i, shatter_place((0, (lo + hi) / 2, S_Z)),
+                         components=mesh({"primitive": "box", "size": [S_W - 1.4, hi - lo, S_D - 1.2]},
+                                         [layer_material(n, i)])))
+    return obj("Core", children=bands)
 
 
 def shattering_level(n):
     place = Placer()
     floor_y = s_layer_span(0)[0]
-    kap = obj("Kap", oid="kap", children=tray_variants(place, S_Z, S_W, S_D, floor_y, 7.6))
+    kap = obj("Kap", oid="kap", components=[shadow(spread=1.3)],
+              children=tray_variants(place, S_Z, S_W, S_D, floor_y, 8.6))
     layers = obj("Layers", children=[plain_layer(n, i, place) for i in range(3)] +
                  [pressed_substance(n, i, place) for i in range(3)] +
                  [unused_filling(place, (0, floor_y, S_Z))])
@@ -871,13 +1020,15 @@ def shattering_level(n):
     shatter_place = frac_place.child((0, centre_y, S_Z))
     object_bottom = -0.6
     shatter = obj("ShatterGroup", frac_place((0, centre_y, S_Z)), active=False, children=[
-        obj("Core", components=mesh({"primitive": "rounded_box", "size": [3.4, 4.6, 2.6],
-                                     "radius": 0.3}, [layer_material(n, 1)])),
+        core_bands(n, shatter_place),
         trophy(n, name="RevealedObject", oid="finalObject",
                position=shatter_place((0, object_bottom, S_Z)), scale=3.0, active=True,
                materials=lambda mats: ["materials/shattered-object-%d" % j if j < 3
                                        else mat_path(m) for j, m in enumerate(mats)])])
+    # The block's own shadow, once the vessel has gone: it measures what is left of the block
+    # (a piece the laser knocks away leaves the group) and lies on the ground.
     fractured = obj("FracturedSubstance", place((0, 0, S_Z)), oid="fracturedSubstance",
+                    components=[shadow(spread=1.3, ground=floor_y, fade=3.0)],
                     children=[fractured_group(n, i, place) for i in range(3)] + [shatter])
     presser = obj("Presser", place((0, 23, S_Z)), oid="presser",
                   components=mesh(composite([
@@ -886,8 +1037,8 @@ def shattering_level(n):
                       ["materials/level-metal", "materials/level-metal-dark"]) +
                   [audio("sounds/press")])
     # The laser zigzags down through the block, front to back and side to side.
-    path = [[-3.2, 5.2, S_Z - 1.0], [3.2, 4.2, S_Z + 0.6], [-3.2, 2.8, S_Z - 0.6],
-            [3.2, 1.4, S_Z + 0.8], [-3.2, 0.0, S_Z - 0.4], [3.2, -1.2, S_Z]]
+    path = [[-3.2, 4.6, S_Z - 1.0], [3.2, 3.2, S_Z + 0.6], [-3.2, 1.8, S_Z - 0.6],
+            [3.2, 0.4, S_Z + 0.8], [-3.2, -1.0, S_Z - 0.4], [3.2, -2.2, S_Z]]
     laser_path = obj("LaserPath", oid="laserPath",
                      components=[{"type": "Spline", "mode": "catmull_rom", "points": path}])
     # The follower faces along the path (+z forward): the impact volume reaches across the

@@ -90,6 +90,8 @@ def trophy_file(number):
             {"type": "MeshRenderer", "materials": [mat_path(m) for m in materials]},
             {"type": "BoxCollider", "center": center, "size": size},
             {"type": "TrophyDraggableObject"},
+            # A soft shadow on whatever it stands on: the floor, its plate on the shelf.
+            {"type": "BlobShadow", "spread": 1.3, "strength": 0.35},
         ],
     }
 

@@ -262,6 +262,7 @@ struct GlRenderer::Impl {
     void DrawSky(const RenderFrame& f);
     void DrawItems(const std::vector<DrawItem>& items, const RenderFrame& f);
     void DrawParticles(const RenderFrame& f);
+    void DrawShadows(const RenderFrame& f);
     void DrawUi(const RenderFrame& f);
     void Evict();
     std::vector<std::string> HotReload();
@@ -598,6 +599,53 @@ void GlRenderer::Impl::DrawParticles(const RenderFrame& f) {
     stats.triangles += static_cast<int>(particleIndices.size() / 3);
 }
 
+void GlRenderer::Impl::DrawShadows(const RenderFrame& f) {
+    if (f.shadows.empty()) {
+        return;
+    }
+    const Program* p = Get("shadow");
+    if (!p) {
+        return;
+    }
+    particleVertices.clear();
+    particleIndices.clear();
+    for (const ShadowBlob& blob : f.shadows) {
+        const auto base = static_cast<uint32_t>(particleVertices.size());
+        const float uvs[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        for (const auto& uv : uvs) {
+            const Vec3 at = blob.center +
+                            Vec3((uv[0] * 2 - 1) * blob.radii.x, 0, (uv[1] * 2 - 1) * blob.radii.y);
+            particleVertices.push_back(
+                {{at.x, at.y, at.z}, {uv[0], uv[1]}, {0, 0, 0, blob.strength}, 0});
+        }
+        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) {
+            particleIndices.push_back(base + i);
+        }
+    }
+    glUseProgram(p->id);
+    SetFrameUniforms(*p, f);
+    glBindVertexArray(dynamicVao);
+    glBindBuffer(GL_ARRAY_BUFFER, dynamicVbo);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(particleVertices.size() * sizeof(ParticleVertex)),
+                 particleVertices.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynamicIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(particleIndices.size() * sizeof(uint32_t)),
+                 particleIndices.data(), GL_STREAM_DRAW);
+    // Multiplied into what is drawn: darker where something lies under it, the sky included.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+    glDisable(GL_CULL_FACE); // seen from above or, through glass, from below
+    glDepthMask(GL_FALSE);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(particleIndices.size()), GL_UNSIGNED_INT,
+                   nullptr);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    ++stats.drawCalls;
+    stats.triangles += static_cast<int>(particleIndices.size() / 3);
+}
+
 void GlRenderer::Impl::DrawUi(const RenderFrame& f) {
     if (!f.ui || f.ui->quads.empty()) {
         return;
@@ -836,6 +884,9 @@ void GlRenderer::Draw(const RenderFrame& f) {
     if (f.camera.valid) {
         s.DrawItems(f.opaque, f);
         s.DrawSky(f);
+        if (s.options.contactShadows) {
+            s.DrawShadows(f);
+        }
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);

@@ -1,7 +1,8 @@
 // The OpenGL backend (3.3 core on the desktop, ES 3.0 on phones; the same shader files run on
-// both). It draws a RenderFrame: the skybox, opaque meshes, transparent meshes back to front,
-// particles as camera-facing quads, then the UI's quads with their fills. Meshes and textures
-// are uploaded on first use and again when they change (textures only in their dirty part).
+// both). It draws a RenderFrame: opaque meshes, the skybox, the contact shadows, transparent
+// meshes back to front, particles as camera-facing quads, then the UI's quads with their
+// fills. Meshes and textures are uploaded on first use and again when they change (textures
+// only in their dirty part).
 //
 // Create it with a current GL context (the window host makes one) and keep that context
 // current while drawing. Nothing of GL shows in this header.
@@ -22,6 +23,8 @@ struct GlRendererOptions {
     bool gles = false;     ///< the context is OpenGL ES 3.0
     /// Look for changed shader files about once a second and rebuild their programs.
     bool hotReload = false;
+    /// Draw the frame's contact shadows (off: what they cost shows in a benchmark).
+    bool contactShadows = true;
 };
 
 class GlRenderer final : public RenderBackend {
