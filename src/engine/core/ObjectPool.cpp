@@ -39,6 +39,16 @@ SceneObject* ObjectPool::Peek() const {
     return nullptr;
 }
 
+SceneObject* ObjectPool::Claim() {
+    while (_next < _waiting.size()) {
+        SceneObject* o = _waiting[_next++].GetLive();
+        if (o && _holder.IsLive()) {
+            return o;
+        }
+    }
+    return nullptr;
+}
+
 SceneObject* ObjectPool::Take(SceneObject* parent) {
     while (_next < _waiting.size()) {
         SceneObject* o = _waiting[_next++].GetLive();

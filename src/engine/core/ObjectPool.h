@@ -41,6 +41,9 @@ public:
     SceneObject* Take(SceneObject* parent = nullptr);
     /// The object the next Take hands out, still waiting (to prepare it), or null.
     SceneObject* Peek() const;
+    /// The next waiting object, left under the holder for the caller to place (World::CopyInto
+    /// moves it out), or null once none is left.
+    SceneObject* Claim();
 
     size_t available() const;
     /// How far Take has gone through the objects, in the order they were made: the object the

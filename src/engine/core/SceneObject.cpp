@@ -39,11 +39,12 @@ bool SceneObject::persistent() const {
     return _world->IsPersistentRoot(t->object());
 }
 
-Component& SceneObject::AddComponent(const ComponentType& type) {
+Component& SceneObject::AddComponent(const ComponentType& type, bool enabled) {
     std::unique_ptr<Component> component = type.create();
     Component& ref = *component;
     ref._object = this;
     ref._type = &type;
+    ref._enabled = enabled;
     _components.push_back(std::move(component));
     _world->ComponentAdded(ref);
     return ref;
@@ -74,7 +75,9 @@ void SceneObject::AppendPath(std::string& out) const {
 
 // ---- Component ------------------------------------------------------------------------------
 
-World& Component::world() const { return _object->world(); }
+World& Component::world() const {
+    return _object->world();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) {
@@ -90,14 +93,20 @@ RoutineHandle Component::StartRoutine(Routine routine) {
     return world().StartRoutine(*this, std::move(routine));
 }
 
-void Component::StopRoutine(RoutineHandle handle) { world().StopRoutine(handle); }
-void Component::StopAllRoutines() { world().StopRoutinesOf(*this); }
+void Component::StopRoutine(RoutineHandle handle) {
+    world().StopRoutine(handle);
+}
+void Component::StopAllRoutines() {
+    world().StopRoutinesOf(*this);
+}
 
 void Component::CallLater(std::string_view method, float seconds) {
     world().CallLater(*this, method, seconds);
 }
 
-void Component::CancelCallLater(std::string_view method) { world().CancelCallLater(*this, method); }
+void Component::CancelCallLater(std::string_view method) {
+    world().CancelCallLater(*this, method);
+}
 
 bool Component::IsCallLaterPending(std::string_view method) const {
     return world().IsCallLaterPending(*this, method);

@@ -25,6 +25,9 @@ World::World(uint64_t seed) : random(seed), _routines(std::make_unique<RoutineSc
     _spareComponentQueue.reserve(256);
     _objectLists.reserve(16);
     _sceneRoots.reserve(256);
+    // A copy into a spare (a cut part) re-points a few dozen references.
+    _copyMap.Reserve(256);
+    _copyPairs.reserve(64);
 }
 
 std::vector<SceneObject*> World::BorrowObjectList() {
@@ -69,7 +72,9 @@ World& World::Current() {
     return *gCurrent;
 }
 
-World* World::CurrentOrNull() { return gCurrent; }
+World* World::CurrentOrNull() {
+    return gCurrent;
+}
 
 // ---- objects ------------------------------------------------------------------------------
 
@@ -227,7 +232,8 @@ void World::Awaken(SceneObject& root) {
         stack.pop_back();
         o->_created = true;
         order.push_back(o);
-        for (auto it = o->_transform._children.rbegin(); it != o->_transform._children.rend(); ++it) {
+        for (auto it = o->_transform._children.rbegin(); it != o->_transform._children.rend();
+             ++it) {
             stack.push_back(&(*it)->object());
         }
     }
@@ -259,6 +265,12 @@ void World::Awaken(SceneObject& root) {
 void World::ComponentAdded(Component& component) {
     component._listIndex = _components.size();
     _components.push_back(&component);
+    const SceneObject& o = *component._object;
+    if (o._created && !o.activeInHierarchy() && !component._prepared) {
+        // Added to an object that waits (content yet to be shown, a pool's object).
+        component._prepared = true;
+        component.OnPrepare();
+    }
     CreateIfReady(component);
     ActivateIfReady(component);
 }
@@ -319,7 +331,8 @@ void World::ObjectActiveChanged(SceneObject& object, bool wasActiveInHierarchy) 
             continue;
         }
         affected.push_back(o);
-        for (auto it = o->_transform._children.rbegin(); it != o->_transform._children.rend(); ++it) {
+        for (auto it = o->_transform._children.rbegin(); it != o->_transform._children.rend();
+             ++it) {
             stack.push_back(&(*it)->object());
         }
     }
@@ -473,8 +486,8 @@ void World::CompactComponents() {
 // ---- copying ------------------------------------------------------------------------------
 
 namespace {
-void CreateCopyTree(World& world, const SceneObject& source, SceneObject* parent,
-                    CopyContext& map, std::vector<std::pair<const SceneObject*, SceneObject*>>& pairs) {
+void CreateCopyTree(World& world, const SceneObject& source, SceneObject* parent, CopyContext& map,
+                    std::vector<std::pair<const SceneObject*, SceneObject*>>& pairs) {
     SceneObject& copy = world.CreateObjectForBuild(source.name, parent);
     copy.tag = source.tag;
     copy.layer = source.layer;
@@ -522,6 +535,114 @@ SceneObject& World::Copy(const SceneObject& source, SceneObject* parent) {
     return root;
 }
 
+namespace {
+bool SameShape(const SceneObject& a, const SceneObject& b) {
+    if (a.childCount() != b.childCount()) {
+        return false;
+    }
+    const auto bc = b.components();
+    size_t j = 0;
+    for (const std::unique_ptr<Component>& c : a.components()) {
+        if (!c->type().create) {
+            continue; // Copy leaves these out
+        }
+        if (j >= bc.size() || &bc[j]->type() != &c->type()) {
+            return false;
+        }
+        ++j;
+    }
+    if (j != bc.size()) {
+        return false;
+    }
+    for (int i = 0; i < a.childCount(); ++i) {
+        if (!SameShape(a.child(i), b.child(i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void PairTrees(const SceneObject& from, SceneObject& to, CopyContext& map,
+               std::vector<std::pair<const SceneObject*, SceneObject*>>& pairs) {
+    map.Add(from.Id(), to.Id());
+    pairs.emplace_back(&from, &to);
+    size_t j = 0;
+    for (const std::unique_ptr<Component>& c : from.components()) {
+        if (c->type().create) {
+            map.Add(c->Id(), to.components()[j++]->Id());
+        }
+    }
+    for (int i = 0; i < from.childCount(); ++i) {
+        PairTrees(from.child(i), to.child(i), map, pairs);
+    }
+}
+} // namespace
+
+bool World::WaitingSpare(const SceneObject& o) {
+    if (!o.IsLive() || o.activeInHierarchy()) {
+        return false;
+    }
+    for (const std::unique_ptr<Component>& c : o.components()) {
+        if (!c->IsLive() || c->_created) {
+            return false;
+        }
+    }
+    for (int i = 0; i < o.childCount(); ++i) {
+        if (!WaitingSpare(o.child(i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool World::CopyInto(const SceneObject& source, SceneObject& spare, SceneObject* parent) {
+    if (&source == &spare || !WaitingSpare(spare) || !SameShape(source, spare)) {
+        return false;
+    }
+    for (const Transform* t = parent ? &parent->transform() : nullptr; t; t = t->parent()) {
+        if (&t->object() == &spare) {
+            return false; // a spare cannot go under itself
+        }
+    }
+    _copyMap.Clear();
+    _copyPairs.clear();
+    PairTrees(source, spare, _copyMap, _copyPairs);
+    for (auto& [from, to] : _copyPairs) {
+        to->name = from->name;
+        to->tag = from->tag;
+        to->layer = from->layer;
+        to->SetActive(from->activeSelf());
+        const Transform& st = from->transform();
+        to->transform().SetLocalPose(st.localPosition(), st.localRotation(), st.localScale());
+        size_t j = 0;
+        for (const std::unique_ptr<Component>& c : from->components()) {
+            if (c->type().create) {
+                to->components()[j++]->SetEnabled(c->enabled());
+            }
+        }
+    }
+    if (!parent) {
+        // At the roots, the copy stands where the source stands in the world.
+        spare.transform().SetLocalPose(source.transform().position(), source.transform().rotation(),
+                                       source.transform().lossyScale());
+    }
+    for (auto& [from, to] : _copyPairs) {
+        size_t j = 0;
+        for (const std::unique_ptr<Component>& c : from->components()) {
+            if (!c->type().create) {
+                continue;
+            }
+            Component& cc = *to->components()[j++];
+            c->type().schema.Copy(c.get(), &cc, _copyMap);
+            cc.OnCopiedFrom(*c);
+        }
+    }
+    // Out of its holder, under its parent: its components are created and switched on now,
+    // as a fresh copy's are when it is awakened.
+    Reparent(spare, parent, false);
+    return true;
+}
+
 // ---- routines and delayed calls -----------------------------------------------------------
 
 RoutineHandle World::StartRoutine(Component& owner, Routine routine) {
@@ -533,9 +654,15 @@ RoutineHandle World::StartRoutine(Component& owner, Routine routine) {
     return _routines->Start(owner.Id(), std::move(routine));
 }
 
-void World::StopRoutine(RoutineHandle handle) { _routines->Stop(handle); }
-void World::StopRoutinesOf(const Component& owner) { _routines->StopOwnedBy(owner.Id()); }
-size_t World::runningRoutineCount() const { return _routines->RunningCount(); }
+void World::StopRoutine(RoutineHandle handle) {
+    _routines->Stop(handle);
+}
+void World::StopRoutinesOf(const Component& owner) {
+    _routines->StopOwnedBy(owner.Id());
+}
+size_t World::runningRoutineCount() const {
+    return _routines->RunningCount();
+}
 
 void World::CallLater(Component& owner, std::string_view method, float seconds) {
     const MethodInfo* info = owner.type().schema.FindMethod(method);
@@ -608,7 +735,8 @@ bool World::LoadSceneNow(int buildIndex) {
     }
     // The old roots lead the list (the prepared scene was added after them); drop them in one
     // go rather than one search and erase per root.
-    _sceneRoots.erase(_sceneRoots.begin(), _sceneRoots.begin() + static_cast<std::ptrdiff_t>(roots.size()));
+    _sceneRoots.erase(_sceneRoots.begin(),
+                      _sceneRoots.begin() + static_cast<std::ptrdiff_t>(roots.size()));
     for (Transform* root : roots) {
         Destroy(&root->object());
     }

@@ -24,7 +24,7 @@ size_t HashBits(uint64_t k) {
 class IndexTable {
 public:
     void Clear(size_t expected) {
-        size_t capacity = 64;
+        size_t capacity = std::max<size_t>(64, _room);
         while (capacity < expected * 2) {
             capacity *= 2;
         }
@@ -51,6 +51,17 @@ public:
         }
     }
 
+    /// Room for `entries` without growing: every Clear makes a table of at least that.
+    void Reserve(size_t entries) {
+        size_t capacity = 64;
+        while (capacity < entries * 2) {
+            capacity *= 2;
+        }
+        _room = std::max(_room, capacity);
+        _keys.reserve(_room);
+        _values.reserve(_room);
+    }
+
 private:
     static constexpr uint64_t kEmpty = std::numeric_limits<uint64_t>::max();
     void Grow() {
@@ -74,6 +85,7 @@ private:
     std::vector<uint64_t> _keys;
     std::vector<uint32_t> _values;
     size_t _count = 0;
+    size_t _room = 0; // the least capacity Clear makes
 };
 
 // ---- points on the plane ------------------------------------------------------------------
@@ -103,6 +115,10 @@ public:
                 return id;
             }
         }
+    }
+    void Reserve(size_t points) {
+        _table.Reserve(points);
+        positions.reserve(points);
     }
     std::vector<Vec3> positions;
 
@@ -150,6 +166,43 @@ struct MeshSlicer::Scratch {
 };
 
 MeshSlicer::MeshSlicer() : _scratch(std::make_unique<Scratch>()) {}
+
+void MeshSlicer::Reserve(size_t vertices, size_t triangles) {
+    Scratch& s = *_scratch;
+    // A crossing edge is shared by two crossing triangles, each with two: at most one cut
+    // vertex per triangle. The plane's points are those and the vertices lying on it.
+    const size_t cuts = triangles + 64;
+    const size_t points = cuts + vertices;
+    s.distance.reserve(vertices);
+    s.side.reserve(vertices);
+    s.pointOf.reserve(vertices);
+    s.cutOfEdge.Reserve(cuts);
+    s.cutPositions.reserve(cuts);
+    s.cutNormals.reserve(cuts);
+    s.cutUvs.reserve(cuts);
+    s.cutPoint.reserve(cuts);
+    s.points.Reserve(points);
+    // Edges in the plane: two per cut triangle piece, three per triangle lying in it.
+    const size_t planeEdges = 2 * cuts + 3 * triangles;
+    s.edges.reserve(planeEdges);
+    s.used.reserve(planeEdges);
+    constexpr size_t kLoops = 16;
+    while (s.loops.size() < kLoops) {
+        s.loops.emplace_back();
+    }
+    for (std::vector<uint32_t>& loop : s.loops) {
+        loop.reserve(points);
+    }
+    s.flat.reserve(points);
+    s.triangles.reserve(3 * points);
+    s.triangulator.Reserve(points, kLoops);
+    for (Scratch::Part& p : s.parts) {
+        p.fromOriginal.reserve(vertices);
+        p.fromCut.reserve(cuts);
+        p.fromPoint.reserve(points);
+        p.planeEdges.reserve(planeEdges);
+    }
+}
 MeshSlicer::~MeshSlicer() = default;
 
 namespace {
@@ -166,10 +219,13 @@ bool MeshSlicer::Slice(const Mesh& mesh, const Plane& plane, const SliceOptions&
                        Mesh& negative, Mesh& positive) {
     Scratch& s = *_scratch;
     using Part = Scratch::Part;
-    negative.Clear();
-    positive.Clear();
+    // The parts keep their sub-mesh lists' room: refilled cut after cut, they allocate nothing.
+    negative.ClearKeepingSubMeshes();
+    positive.ClearKeepingSubMeshes();
     const size_t n = mesh.positions.size();
     if (n == 0) {
+        negative.Clear();
+        positive.Clear();
         return false;
     }
 
@@ -186,6 +242,8 @@ bool MeshSlicer::Slice(const Mesh& mesh, const Plane& plane, const SliceOptions&
     // does not leave slivers.
     const float onPlane = 1e-6f * (hi - lo);
     if (hi <= onPlane || lo >= -onPlane) {
+        negative.Clear();
+        positive.Clear();
         return false;
     }
     s.side.resize(n);

@@ -21,6 +21,13 @@ void PaintSphere::OnActivate() {
     }
 }
 
+void PaintSphere::OnCreate() {
+    // Created switched off, it is switched on in play (a painter waiting for its colour).
+    if (!enabled()) {
+        OnPrepare();
+    }
+}
+
 void PaintSphere::OnPrepare() {
     if (PaintSystem* system = PaintSystem::Of(world())) {
         system->ExpectSphere();

@@ -41,7 +41,7 @@ void PaintSystem::ExpectSphere() {
     // Room for the spheres there are, those expected, and a texture or two more: the table is
     // rebuilt in `_scratch` as a sphere comes, so both need it.
     _roomForSpheres = std::max(_roomForSpheres, _spheres.size()) + 1;
-    const size_t textures = _textures.size() + 4;
+    const size_t textures = _textures.size() + 16;
     _spheres.reserve(_roomForSpheres);
     _textures.reserve(textures);
     _memos.reserve(_roomForSpheres * textures);

@@ -162,6 +162,16 @@ UiSystem::UiSystem(World& world) : _world(world) {
     _canvases.reserve(8);
     _pointers.reserve(kReservedPointers);
     _sparePointers.reserve(kReservedPointers);
+    // A few fingers' records made ahead, so that the first presses allocate nothing either.
+    _records.reserve(4 * kReservedPointers);
+    _freeRecords.reserve(4 * kReservedPointers);
+    for (size_t i = 0; i < 4; ++i) {
+        _records.push_back(std::make_unique<PointerEvent>());
+        _freeRecords.push_back(_records.back().get());
+    }
+    for (size_t i = 0; i < 2; ++i) {
+        _sparePointers.push_back(std::make_unique<Pointer>());
+    }
     _worldTexts.reserve(32);
 }
 

@@ -227,6 +227,8 @@ public:
     void ArrangeMainInsideMaterial();
 
 private:
+    /// The pieces a shatter dresses, gathered into room made when the level loads.
+    std::vector<engine::MeshRenderer*> _shatterPieces;
     void Decorate();
     void ChooseKnife();
 
