@@ -11,10 +11,12 @@
 // pools). Every later frame is a frame of play, template instantiations included.
 //
 // Environment:
-//   SANDART_STAGE_FRAMES=FILE   the frame times of every stage as JSON, for
-//                               tools/bench/stage_chart.py
+//   SANDART_STAGE_FRAMES=FILE   the frame times of every stage as JSON (over all levels, and
+//                               per level as "<level>/<stage>"), for tools/bench/stage_chart.py
 //   SANDART_STAGE_LOG=FILE      one line per frame: level, frame, stage, microseconds, allocations
 //   SANDART_STAGE_LEVELS=1,5,24 the levels to play (default 1-10, 11, 24)
+//   SANDART_STAGE_RUNS=N        play them N times; each frame counts with its least time and
+//                               its most allocations over the runs (default 1)
 //   SANDART_ALLOC_STACKS=FILE   where the allocations of frames of play come from: every distinct
 //                               call stack with its count, level and stage, heaviest first
 //                               (symbolised with addr2line; build with -g for inlined frames)
@@ -406,22 +408,36 @@ struct Played {
     bool ok = true;
 };
 
-/// Plays a cycle from every level once, the first time it is asked for.
-Played& Play() {
-    static Played played;
-    static bool done = false;
-    if (done) {
-        return played;
-    }
-    done = true;
+/// One frame of play as measured.
+struct FrameRecord {
+    int level = 0;
+    const char* stage = nullptr;
+    double us = 0;
+    long long allocations = 0;
+    long long glyphs = 0;
+};
+
+/// How many times every level is played (SANDART_STAGE_RUNS, default 1). The runs are the same
+/// frame for frame (fixed step, seeded), so each frame's time is the least it took in any run
+/// (what the work costs, without the time other processes took the core from it) and its
+/// allocations the most it made in any.
+int Runs() {
+    const char* runs = std::getenv("SANDART_STAGE_RUNS");
+    const int n = runs ? std::atoi(runs) : 1;
+    return std::clamp(n, 1, 50);
+}
+
+/// Plays a cycle from every level once into `frames`; the first run also writes what the
+/// environment asks for. False when a cycle did not finish.
+bool PlayOnce(const std::vector<int>& levels, bool first, std::vector<FrameRecord>& frames) {
     namespace fs = std::filesystem;
-    const char* stacksOut = std::getenv("SANDART_ALLOC_STACKS");
+    const char* stacksOut = first ? std::getenv("SANDART_ALLOC_STACKS") : nullptr;
     std::FILE* log = nullptr;
     std::FILE* paint = nullptr;
-    if (const char* path = std::getenv("SANDART_STAGE_PAINT")) {
+    if (const char* path = first ? std::getenv("SANDART_STAGE_PAINT") : nullptr) {
         paint = std::fopen(path, "w");
     }
-    if (const char* path = std::getenv("SANDART_STAGE_LOG")) {
+    if (const char* path = first ? std::getenv("SANDART_STAGE_LOG") : nullptr) {
         log = std::fopen(path, "w");
     }
     if (stacksOut) {
@@ -429,9 +445,9 @@ Played& Play() {
         void* warm[4];
         backtrace(warm, 4); // loads the unwinder before any hook runs
     }
-    const CallgrindFrames callgrind = CallgrindRequest();
-    played.levels = LevelsToPlay();
-    for (const int level : played.levels) {
+    const CallgrindFrames callgrind = first ? CallgrindRequest() : CallgrindFrames{};
+    bool ok = true;
+    for (const int level : levels) {
         const fs::path data =
             fs::temp_directory_path() / ("sandart-bench-stage-" + std::to_string(level));
         fs::remove_all(data);
@@ -444,7 +460,7 @@ Played& Play() {
         options.dataDir = data.string();
         app::Game game(options);
         if (game.Start() != 0) {
-            played.ok = false;
+            ok = false;
             break;
         }
         engine::World& world = game.world();
@@ -496,20 +512,17 @@ Played& Play() {
             gFrameMarkCount = 0;
             bench::gAllocationHook = nullptr;
             const char* name = built || settling ? "scene load" : stage;
-            for (Stage* s : {&played.stages[name], &played.levelStages[{level, name}]}) {
-                s->us.push_back(us);
-                s->allocations.push_back(spent);
-                s->glyphs += static_cast<long long>(Rasterised() - glyphs);
-            }
+            frames.push_back(
+                {level, name, us, spent, static_cast<long long>(Rasterised() - glyphs)});
             if (log) {
                 std::fprintf(log, "%d %llu %s|%.1f %lld\n", level,
                              static_cast<unsigned long long>(world.time.frameCount()), name, us,
                              spent);
             }
         }
-        played.ok = played.ok && game.quitRequested();
+        ok = ok && game.quitRequested();
         fs::remove_all(data);
-        if (!played.ok) {
+        if (!ok) {
             break;
         }
     }
@@ -522,21 +535,69 @@ Played& Play() {
     if (stacksOut) {
         WriteStacks(stacksOut);
     }
-    if (const char* out = std::getenv("SANDART_STAGE_FRAMES"); out && played.ok) {
-        if (std::FILE* f = std::fopen(out, "w")) {
-            std::fprintf(f, "{\n");
-            bool first = true;
-            for (const auto& [name, s] : played.stages) {
-                std::fprintf(f, "%s  \"%s\": [", first ? "" : ",\n", name.c_str());
-                for (size_t i = 0; i < s.us.size(); ++i) {
-                    std::fprintf(f, "%s%.2f", i ? "," : "", s.us[i]);
-                }
-                std::fprintf(f, "]");
-                first = false;
-            }
-            std::fprintf(f, "\n}\n");
-            std::fclose(f);
+    return ok;
+}
+
+/// Frame times of every stage as JSON: over all levels, and per level as "<level>/<stage>".
+void WriteFrames(const char* out, const Played& played) {
+    std::FILE* f = std::fopen(out, "w");
+    if (!f) {
+        return;
+    }
+    std::fprintf(f, "{\n");
+    bool first = true;
+    auto write = [&](const std::string& name, const Stage& s) {
+        std::fprintf(f, "%s  \"%s\": [", first ? "" : ",\n", name.c_str());
+        for (size_t i = 0; i < s.us.size(); ++i) {
+            std::fprintf(f, "%s%.2f", i ? "," : "", s.us[i]);
         }
+        std::fprintf(f, "]");
+        first = false;
+    };
+    for (const auto& [name, s] : played.stages) {
+        write(name, s);
+    }
+    for (const auto& [key, s] : played.levelStages) {
+        write(std::to_string(key.first) + "/" + key.second, s);
+    }
+    std::fprintf(f, "\n}\n");
+    std::fclose(f);
+}
+
+/// Plays every level (Runs() times), the first time it is asked for.
+Played& Play() {
+    static Played played;
+    static bool done = false;
+    if (done) {
+        return played;
+    }
+    done = true;
+    played.levels = LevelsToPlay();
+    std::vector<FrameRecord> frames;
+    played.ok = PlayOnce(played.levels, true, frames);
+    for (int run = 1; run < Runs() && played.ok; ++run) {
+        std::vector<FrameRecord> again;
+        played.ok = PlayOnce(played.levels, false, again);
+        if (again.size() != frames.size()) {
+            std::fprintf(stderr, "stage_bench: run %d played %zu frames, the first %zu\n", run + 1,
+                         again.size(), frames.size());
+            played.ok = false;
+            break;
+        }
+        for (size_t i = 0; i < frames.size(); ++i) {
+            frames[i].us = std::min(frames[i].us, again[i].us);
+            frames[i].allocations = std::max(frames[i].allocations, again[i].allocations);
+        }
+    }
+    for (const FrameRecord& r : frames) {
+        for (Stage* s : {&played.stages[r.stage], &played.levelStages[{r.level, r.stage}]}) {
+            s->us.push_back(r.us);
+            s->allocations.push_back(r.allocations);
+            s->glyphs += r.glyphs;
+        }
+    }
+    if (const char* out = std::getenv("SANDART_STAGE_FRAMES"); out && played.ok) {
+        WriteFrames(out, played);
     }
     return played;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws docs/performance-stages.png from stage_bench's frame times.
 
-    SANDART_STAGE_FRAMES=/tmp/stages.json build/release/bench/stage_bench
+    SANDART_STAGE_RUNS=5 SANDART_STAGE_FRAMES=/tmp/stages.json build/release/bench/stage_bench
     tools/bench/stage_chart.py /tmp/stages.json docs/performance-stages.png
 
 One line per stage: the share of its frames (x, percentile) that took at most y ms, on a log
@@ -23,7 +23,8 @@ def main():
     work = tempfile.mkdtemp()
     plots = []
     for i, (name, frames) in enumerate(sorted(stages.items())):
-        if not frames:
+        # "<level>/<stage>" keys are one level's share of a stage: the chart shows the stages.
+        if not frames or "/" in name:
             continue
         frames = sorted(frames)
         path = os.path.join(work, f"{i}.dat")
@@ -35,7 +36,7 @@ def main():
     script = f"""
 set terminal pngcairo size 1200,700 font ',11'
 set output '{out}'
-set title 'Frame work per stage of play, headless (all ten levels, one cycle each)'
+set title 'Frame work per stage of play, headless (levels 1-10, 11 and 24, one cycle each)'
 set xlabel 'frames at or below (percentile)'
 set ylabel 'frame work (ms)'
 set logscale y
