@@ -45,9 +45,9 @@ set xrange [0:100]
 set key left top
 set grid ytics xtics
 set arrow from 0,1 to 100,1 nohead dt 2 lw 2 lc rgb '#2a9d2a'
-set label '1 ms goal' at 2,1.25 tc rgb '#2a9d2a'
+set label '1 ms goal' at 98,1.25 right tc rgb '#2a9d2a'
 set arrow from 0,16.7 to 100,16.7 nohead dt 2 lw 2 lc rgb '#d02020'
-set label '16.7 ms budget (60 fps)' at 2,21 tc rgb '#d02020'
+set label '16.7 ms budget (60 fps)' at 98,21 right tc rgb '#d02020'
 plot {', '.join(plots)}
 """
     subprocess.run(["gnuplot"], input=script, text=True, check=True)
