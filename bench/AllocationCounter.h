@@ -13,10 +13,16 @@
 namespace bench {
 inline std::atomic<long long> gAllocations{0};
 inline long long Allocations() { return gAllocations.load(std::memory_order_relaxed); }
+/// Called on every counted allocation while set (main thread only): a benchmark that wants to
+/// know where its allocations come from records the stack here. It must not allocate.
+inline void (*gAllocationHook)(std::size_t size) = nullptr;
 } // namespace bench
 
 void* operator new(std::size_t size) {
     bench::gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (bench::gAllocationHook) {
+        bench::gAllocationHook(size);
+    }
     if (void* p = std::malloc(size ? size : 1)) {
         return p;
     }

@@ -1,5 +1,6 @@
 #include "app/Game.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -110,7 +111,9 @@ bool Game::OpenTrace() {
             return false;
         }
     }
-    // The summary listens to the same lines the trace file gets.
+    // The summary listens to the same lines the trace file gets. Room for every level of a
+    // bot's run is made now, so that a level's end allocates nothing in its frame.
+    _summary.outcomes.reserve(static_cast<size_t>(std::max(_options.cycles, 0)) * 2 + 64);
     engine::trace::SetSink([this](const engine::trace::Entry& entry) {
         _summary.Count(entry);
         const std::string_view line = entry.line;

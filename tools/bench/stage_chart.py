@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws docs/performance-stages.png from stage_bench's frame times.
 
-    SANDART_STAGE_FRAMES=/tmp/stages.json build/release/bench/stage_bench
+    SANDART_STAGE_RUNS=5 SANDART_STAGE_FRAMES=/tmp/stages.json build/release/bench/stage_bench
     tools/bench/stage_chart.py /tmp/stages.json docs/performance-stages.png
 
 One line per stage: the share of its frames (x, percentile) that took at most y ms, on a log
@@ -23,7 +23,8 @@ def main():
     work = tempfile.mkdtemp()
     plots = []
     for i, (name, frames) in enumerate(sorted(stages.items())):
-        if not frames:
+        # "<level>/<stage>" keys are one level's share of a stage: the chart shows the stages.
+        if not frames or "/" in name:
             continue
         frames = sorted(frames)
         path = os.path.join(work, f"{i}.dat")
@@ -35,7 +36,7 @@ def main():
     script = f"""
 set terminal pngcairo size 1200,700 font ',11'
 set output '{out}'
-set title 'Frame work per stage of play, headless (all ten levels, one cycle each)'
+set title 'Frame work per stage of play, headless (levels 1-10, 11 and 24, one cycle each)'
 set xlabel 'frames at or below (percentile)'
 set ylabel 'frame work (ms)'
 set logscale y
@@ -44,9 +45,9 @@ set xrange [0:100]
 set key left top
 set grid ytics xtics
 set arrow from 0,1 to 100,1 nohead dt 2 lw 2 lc rgb '#2a9d2a'
-set label '1 ms goal' at 2,1.25 tc rgb '#2a9d2a'
+set label '1 ms goal' at 98,1.25 right tc rgb '#2a9d2a'
 set arrow from 0,16.7 to 100,16.7 nohead dt 2 lw 2 lc rgb '#d02020'
-set label '16.7 ms budget (60 fps)' at 2,21 tc rgb '#d02020'
+set label '16.7 ms budget (60 fps)' at 98,21 right tc rgb '#d02020'
 plot {', '.join(plots)}
 """
     subprocess.run(["gnuplot"], input=script, text=True, check=True)

@@ -71,6 +71,11 @@ public:
     /// Called on a fresh copy after its designer fields were copied from `source`; engine
     /// components copy their run-time state (a mesh, a material copy) here.
     virtual void OnCopiedFrom(const Component& /*source*/) {}
+    /// The component was built on an object that is not active (content that waits to be
+    /// shown, an object made ahead into an ObjectPool), so OnCreate, OnActivate and OnStart
+    /// will run later, in a frame of play. Make room now for what they will need (a list, a
+    /// proxy in a system), so that they allocate nothing then; change nothing else.
+    virtual void OnPrepare() {}
 
     /// Starts a timed sequence owned by this component; its first step runs now.
     /// Refused (null handle, one diagnostic) when the object is inactive.
@@ -91,7 +96,8 @@ private:
     SceneObject* _object = nullptr; // the owning object; set before any hook runs
     const ComponentType* _type = nullptr;
     bool _enabled = true;
-    bool _created = false; // OnCreate ran
+    bool _created = false;  // OnCreate ran
+    bool _prepared = false; // OnPrepare ran (it runs at most once, and only before OnCreate)
     bool _active = false;  // between OnActivate and OnDeactivate
     bool _started = false;
     bool _awaitingStart = false;

@@ -55,6 +55,12 @@ public:
             .push_back({id, owner ? owner->Id() : ObjectId{}, owner != nullptr, std::move(fn)});
         return id;
     }
+    /// Room for `count` code listeners, so that adding that many in play allocates nothing
+    /// (a level whose pieces each listen makes it when it loads).
+    void Reserve(size_t count) {
+        _listeners.reserve(count);
+        _added.reserve(count);
+    }
     void RemoveListener(ListenerId id) {
         for (std::vector<Listener>* list : {&_listeners, &_added}) {
             for (Listener& l : *list) {

@@ -33,6 +33,10 @@ Object::Object() {
         r.slots.push_back(Slot{});
         registry::detail::gSlots = r.slots.data();
         registry::detail::gSlotCount = static_cast<uint32_t>(r.slots.size());
+        // Room for every slot to come free, so that destroying (in play) allocates nothing.
+        if (r.freeSlots.capacity() < r.slots.size()) {
+            r.freeSlots.reserve(r.slots.capacity());
+        }
     }
     r.slots[index].object = this;
     _id = ObjectId{index, r.slots[index].generation};

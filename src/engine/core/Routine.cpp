@@ -1,5 +1,6 @@
 #include "engine/core/Routine.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <exception>
@@ -27,7 +28,16 @@ std::array<FreeFrame*, kClasses>& FreeLists() {
     return lists;
 }
 
-size_t ClassOf(size_t size) { return (size + kClassSize - 1) / kClassSize; }
+size_t ClassOf(size_t size) {
+    return (size + kClassSize - 1) / kClassSize;
+}
+
+// A frame of a class used for the first time is cut from this block, so that the first run of
+// a sequence in play takes nothing from the heap either; only past it do frames come from the
+// heap (and then return to their free list, as every frame does).
+constexpr size_t kArenaBytes = 256 * 1024;
+alignas(std::max_align_t) unsigned char gArena[kArenaBytes];
+size_t gArenaUsed = 0;
 
 } // namespace
 
@@ -42,7 +52,13 @@ void* Routine::promise_type::operator new(size_t size) {
         head = frame->next;
         return frame;
     }
-    return ::operator new(c * kClassSize);
+    const size_t bytes = c * kClassSize;
+    if (gArenaUsed + bytes <= kArenaBytes) {
+        void* frame = gArena + gArenaUsed;
+        gArenaUsed += bytes;
+        return frame;
+    }
+    return ::operator new(bytes);
 }
 
 void Routine::promise_type::operator delete(void* pointer, size_t size) {
@@ -51,6 +67,7 @@ void Routine::promise_type::operator delete(void* pointer, size_t size) {
         ::operator delete(pointer);
         return;
     }
+    // Every frame goes back to its class's list, whether it was cut from the block or not.
     auto* frame = static_cast<FreeFrame*>(pointer);
     frame->next = FreeLists()[c];
     FreeLists()[c] = frame;
@@ -118,6 +135,16 @@ World::RoutineScheduler::RoutineScheduler() {
     records.reserve(256);
     records.push_back(std::make_unique<RoutineRecord>()); // index 0: the null handle
     freeRecords.reserve(256);
+    // Records made ahead, handed out lowest index first as new ones would be, so that starting
+    // a sequence in play allocates nothing while fewer than this run at once.
+    constexpr uint32_t kReadyRecords = 128;
+    for (uint32_t index = 1; index <= kReadyRecords; ++index) {
+        records.push_back(std::make_unique<RoutineRecord>());
+        records.back()->index = index;
+    }
+    for (uint32_t index = kReadyRecords; index >= 1; --index) {
+        freeRecords.push_back(index);
+    }
 }
 
 RoutineHandle World::RoutineScheduler::Start(ObjectId owner, Routine routine) {
@@ -135,6 +162,7 @@ RoutineHandle World::RoutineScheduler::Start(ObjectId owner, Routine routine) {
         records.back()->index = index;
     }
     RoutineRecord& r = *records[index];
+    usedRecords = std::max<size_t>(usedRecords, static_cast<size_t>(index) + 1);
     r.inUse = true;
     r.running = false;
     r.stopRequested = false;
@@ -221,9 +249,10 @@ void World::RoutineScheduler::Resume(WaitKind kind, const Time& time) {
     if (running == 0) {
         return;
     }
-    // Index loop over the records that exist now: routines started during the pass have run
-    // their first step and wait at least for the next pass.
-    const size_t count = records.size();
+    // Index loop over the records in use now: routines started during the pass have run
+    // their first step and wait at least for the next pass (a record made ahead and never used
+    // lies past the end, as a record made now would).
+    const size_t count = usedRecords;
     for (size_t i = 1; i < count; ++i) {
         RoutineRecord& r = *records[i];
         if (!r.inUse || r.running) {

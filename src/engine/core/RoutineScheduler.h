@@ -30,6 +30,7 @@ struct RoutineRecord {
 struct World::RoutineScheduler {
     std::vector<std::unique_ptr<RoutineRecord>> records{};
     std::vector<uint32_t> freeRecords{};
+    size_t usedRecords = 1; // records [0, usedRecords) have been handed out at some time
     size_t running = 0;
 
     RoutineScheduler();

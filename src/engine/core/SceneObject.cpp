@@ -39,11 +39,12 @@ bool SceneObject::persistent() const {
     return _world->IsPersistentRoot(t->object());
 }
 
-Component& SceneObject::AddComponent(const ComponentType& type) {
+Component& SceneObject::AddComponent(const ComponentType& type, bool enabled) {
     std::unique_ptr<Component> component = type.create();
     Component& ref = *component;
     ref._object = this;
     ref._type = &type;
+    ref._enabled = enabled;
     _components.push_back(std::move(component));
     _world->ComponentAdded(ref);
     return ref;
@@ -60,15 +61,23 @@ SceneObject* SceneObject::Find(std::string_view path) const {
 
 std::string SceneObject::Path() const {
     std::string path;
-    for (const Transform* t = &_transform; t; t = t->parent()) {
-        path.insert(0, "/" + t->object().name);
-    }
+    AppendPath(path);
     return path;
+}
+
+void SceneObject::AppendPath(std::string& out) const {
+    if (const Transform* up = _transform.parent()) {
+        up->object().AppendPath(out);
+    }
+    out += '/';
+    out += name;
 }
 
 // ---- Component ------------------------------------------------------------------------------
 
-World& Component::world() const { return _object->world(); }
+World& Component::world() const {
+    return _object->world();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) {
@@ -84,14 +93,20 @@ RoutineHandle Component::StartRoutine(Routine routine) {
     return world().StartRoutine(*this, std::move(routine));
 }
 
-void Component::StopRoutine(RoutineHandle handle) { world().StopRoutine(handle); }
-void Component::StopAllRoutines() { world().StopRoutinesOf(*this); }
+void Component::StopRoutine(RoutineHandle handle) {
+    world().StopRoutine(handle);
+}
+void Component::StopAllRoutines() {
+    world().StopRoutinesOf(*this);
+}
 
 void Component::CallLater(std::string_view method, float seconds) {
     world().CallLater(*this, method, seconds);
 }
 
-void Component::CancelCallLater(std::string_view method) { world().CancelCallLater(*this, method); }
+void Component::CancelCallLater(std::string_view method) {
+    world().CancelCallLater(*this, method);
+}
 
 bool Component::IsCallLaterPending(std::string_view method) const {
     return world().IsCallLaterPending(*this, method);

@@ -41,8 +41,9 @@ public:
     template <class T> T* GetInChildren(bool includeInactive = false) const;
     template <class T> void GetAllInChildren(std::vector<T*>& out, bool includeInactive) const;
     template <class T> T* GetInParent() const;
-    template <class T> T& Add();
-    Component& AddComponent(const ComponentType& type);
+    template <class T> T& Add(bool enabled = true);
+    /// A component added disabled is created (OnCreate) but not switched on until enabled.
+    Component& AddComponent(const ComponentType& type, bool enabled = true);
     std::span<const std::unique_ptr<Component>> components() const { return _components; }
 
     // Hierarchy shortcuts.
@@ -53,6 +54,8 @@ public:
     SceneObject* Find(std::string_view path) const;
     /// "/Root/Child" for messages.
     std::string Path() const;
+    /// Appends the path to `out` (a buffer kept for it takes no allocation once grown).
+    void AppendPath(std::string& out) const;
 
     /// Another object that answers the event bindings aimed at this one once this one can no
     /// longer answer them: an object that gives way to an equivalent one (the copy a reloaded
@@ -127,11 +130,13 @@ template <class T> T* SceneObject::GetInParent() const {
     return nullptr;
 }
 
-template <class T> T& SceneObject::Add() {
-    return static_cast<T&>(AddComponent(ComponentType::Of<T>()));
+template <class T> T& SceneObject::Add(bool enabled) {
+    return static_cast<T&>(AddComponent(ComponentType::Of<T>(), enabled));
 }
 
-inline Transform& Component::transform() const { return _object->transform(); }
+inline Transform& Component::transform() const {
+    return _object->transform();
+}
 
 } // namespace engine
 

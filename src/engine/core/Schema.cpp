@@ -1,5 +1,6 @@
 #include "engine/core/Schema.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -43,13 +44,31 @@ void ReadContext::Error(std::string_view message) {
 }
 
 ObjectId CopyContext::Map(ObjectId id) const {
+    if (!_sorted) {
+        // Every pair is added before the first look-up, each key once (an in-place sort: a
+        // stable one would take a buffer from the heap).
+        std::sort(_pairs.begin(), _pairs.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        _sorted = true;
+    }
     const uint64_t key = (uint64_t{id.index} << 32) | id.generation;
-    auto it = map.find(key);
-    return it == map.end() ? id : it->second;
+    auto it = std::upper_bound(_pairs.begin(), _pairs.end(), key,
+                               [](uint64_t k, const auto& p) { return k < p.first; });
+    if (it == _pairs.begin() || std::prev(it)->first != key) {
+        return id;
+    }
+    return std::prev(it)->second;
 }
 
 void CopyContext::Add(ObjectId from, ObjectId to) {
-    map[(uint64_t{from.index} << 32) | from.generation] = to;
+    const uint64_t key = (uint64_t{from.index} << 32) | from.generation;
+    _sorted = _sorted && (_pairs.empty() || _pairs.back().first < key);
+    _pairs.emplace_back(key, to);
+}
+
+void CopyContext::Clear() {
+    _pairs.clear();
+    _sorted = true;
 }
 
 // ---- TypeSchema ---------------------------------------------------------------------------
@@ -267,7 +286,8 @@ void FieldTraits<std::string>::Read(std::string& out, const Value& v, ReadContex
 }
 
 namespace {
-template <int N> bool ReadNumbers(float (&out)[N], const Value& v, ReadContext& c, const char* what) {
+template <int N>
+bool ReadNumbers(float (&out)[N], const Value& v, ReadContext& c, const char* what) {
     if (!v.IsArray() || v.items().size() != N) {
         c.Error(std::string("expected ") + what + ", got " + v.Describe());
         return false;
@@ -348,7 +368,9 @@ const ComponentType* ComponentType::Find(std::string_view name) {
     return nullptr;
 }
 
-const std::vector<const ComponentType*>& ComponentType::Registered() { return RegisteredTypes(); }
+const std::vector<const ComponentType*>& ComponentType::Registered() {
+    return RegisteredTypes();
+}
 
 void ComponentType::Register(ComponentType& type, std::string name) {
     type.name = std::move(name);

@@ -23,6 +23,7 @@
 #include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -78,11 +79,19 @@ public:
 };
 
 /// Maps objects of a copied tree to their copies; everything else maps to itself.
+/// Which copy each copied object or component became, for re-pointing references. A flat
+/// list, so that one kept for repeated copies allocates nothing once it has grown.
 class CopyContext {
 public:
-    std::unordered_map<uint64_t, ObjectId> map;
     ObjectId Map(ObjectId id) const;
     void Add(ObjectId from, ObjectId to);
+    /// Empties it, keeping its room.
+    void Clear();
+    void Reserve(size_t pairs) { _pairs.reserve(pairs); }
+
+private:
+    mutable std::vector<std::pair<uint64_t, ObjectId>> _pairs;
+    mutable bool _sorted = true;
 };
 
 class TypeSchema;
@@ -149,9 +158,13 @@ template <class T> class Schema;
 
 namespace detail {
 template <class T>
-concept Described = requires(Schema<T>& s) { T::Describe(s); };
+concept Described = requires(Schema<T>& s) {
+    T::Describe(s);
+};
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires(E e) { EnumEntries(e); };
+concept NamedEnum = std::is_enum_v<E> && requires(E e) {
+    EnumEntries(e);
+};
 template <class> inline constexpr bool kAlwaysFalse = false;
 /// First live component on `object` that `isWanted` accepts.
 Component* FirstComponent(SceneObject& object, bool (*isWanted)(const Component*));
@@ -283,7 +296,9 @@ template <class M> struct FieldTraits<std::vector<M>> {
 };
 
 template <class M, size_t N> struct FieldTraits<std::array<M, N>> {
-    static std::string Name() { return "list of " + std::to_string(N) + " " + FieldTraits<M>::Name(); }
+    static std::string Name() {
+        return "list of " + std::to_string(N) + " " + FieldTraits<M>::Name();
+    }
     static void Read(std::array<M, N>& out, const Value& v, ReadContext& c) {
         if (!v.IsArray() || v.items().size() != N) {
             c.Error("expected a list of " + std::to_string(N) + ", got " + v.Describe());
@@ -351,12 +366,13 @@ void ReadBindings(std::vector<EventBinding>& out, const Value& v, ReadContext& c
 
 template <class... Args>
 void FieldTraits<EventOf<Args...>>::ReadBindings(std::vector<EventBinding>& out, const Value& v,
-                                                ReadContext& c) {
+                                                 ReadContext& c) {
     detail::ReadBindings(out, v, c);
 }
 
 /// A plain record with its own Describe, read from an object value.
-template <class T> struct FieldTraits<T, std::enable_if_t<detail::Described<T> && !std::is_base_of_v<Component, T>>> {
+template <class T>
+struct FieldTraits<T, std::enable_if_t<detail::Described<T> && !std::is_base_of_v<Component, T>>> {
     static std::string Name() { return "record"; }
     static void Read(T& out, const Value& v, ReadContext& c) {
         if (!v.IsObject()) {
@@ -475,7 +491,9 @@ private:
     M T::*_member;
 };
 
-inline std::string ForMessage(int v) { return std::to_string(v); }
+inline std::string ForMessage(int v) {
+    return std::to_string(v);
+}
 std::string ForMessage(double v);
 template <class M> std::string ForMessage(const M& v) {
     if constexpr (std::is_arithmetic_v<M>) {
@@ -496,7 +514,8 @@ template <class A> constexpr ArgKind ArgKindOf() {
     } else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>) {
         return ArgKind::String;
     } else {
-        static_assert(kAlwaysFalse<A>, "operations take nothing, or one int, float, bool or string");
+        static_assert(kAlwaysFalse<A>,
+                      "operations take nothing, or one int, float, bool or string");
     }
 }
 
@@ -586,8 +605,9 @@ public:
 
     template <class R, class C> Schema& Method(const char* name, R (C::*fn)()) {
         static_assert(std::is_base_of_v<C, T>);
-        _schema.methods.push_back(
-            {name, ArgKind::None, [fn](void* o, const MethodArg&) { (static_cast<T*>(o)->*fn)(); }});
+        _schema.methods.push_back({name, ArgKind::None, [fn](void* o, const MethodArg&) {
+                                       (static_cast<T*>(o)->*fn)();
+                                   }});
         return *this;
     }
     template <class R, class C, class A> Schema& Method(const char* name, R (C::*fn)(A)) {

@@ -77,8 +77,11 @@ void Record(std::string_view event, std::initializer_list<TraceField> fields) {
     if (!sink) {
         return;
     }
-    std::string line;
-    line.reserve(128);
+    // One line buffer per thread, kept: a line built in a frame of play takes no allocation
+    // once the buffer has grown to the longest line.
+    thread_local std::string line;
+    line.clear();
+    line.reserve(256);
     const World* world = World::CurrentOrNull();
     line += "{\"frame\":";
     line += std::to_string(world ? world->time.frameCount() : 0);

@@ -90,6 +90,8 @@ public:
     int childCount() const { return static_cast<int>(_children.size()); }
     Transform& GetChild(int index) const { return *_children[static_cast<size_t>(index)]; }
     const std::vector<Transform*>& children() const { return _children; }
+    /// Room for `count` children, so that parenting that many here in play allocates nothing.
+    void ReserveChildren(size_t count) { _children.reserve(count); }
     int siblingIndex() const;
     void SetSiblingIndex(int index);
     void SetAsFirstSibling() { SetSiblingIndex(0); }

@@ -19,6 +19,31 @@ World::World(uint64_t seed) : random(seed), _routines(std::make_unique<RoutineSc
     _objects.reserve(4096);
     _startQueue.reserve(1024);
     _delayedCalls.reserve(64);
+    _objectDestroyQueue.reserve(256);
+    _componentDestroyQueue.reserve(256);
+    _spareObjectQueue.reserve(256);
+    _spareComponentQueue.reserve(256);
+    _objectLists.reserve(16);
+    _sceneRoots.reserve(256);
+    // A copy into a spare (a cut part) re-points a few dozen references.
+    _copyMap.Reserve(256);
+    _copyPairs.reserve(64);
+}
+
+std::vector<SceneObject*> World::BorrowObjectList() {
+    if (_objectLists.empty()) {
+        std::vector<SceneObject*> list;
+        list.reserve(256);
+        return list;
+    }
+    std::vector<SceneObject*> list = std::move(_objectLists.back());
+    _objectLists.pop_back();
+    return list;
+}
+
+void World::GiveBack(std::vector<SceneObject*>&& list) {
+    list.clear();
+    _objectLists.push_back(std::move(list));
 }
 
 World::~World() {
@@ -47,7 +72,9 @@ World& World::Current() {
     return *gCurrent;
 }
 
-World* World::CurrentOrNull() { return gCurrent; }
+World* World::CurrentOrNull() {
+    return gCurrent;
+}
 
 // ---- objects ------------------------------------------------------------------------------
 
@@ -205,12 +232,24 @@ void World::Awaken(SceneObject& root) {
         stack.pop_back();
         o->_created = true;
         order.push_back(o);
-        for (auto it = o->_transform._children.rbegin(); it != o->_transform._children.rend(); ++it) {
+        for (auto it = o->_transform._children.rbegin(); it != o->_transform._children.rend();
+             ++it) {
             stack.push_back(&(*it)->object());
         }
     }
     for (SceneObject* o : order) {
-        if (!o->IsLive() || !o->activeInHierarchy()) {
+        if (!o->IsLive()) {
+            continue;
+        }
+        if (!o->activeInHierarchy()) {
+            // Created later, when shown: in play. They make their room now.
+            for (size_t i = 0; i < o->_components.size(); ++i) {
+                Component& c = *o->_components[i];
+                if (!c._created && !c._prepared) {
+                    c._prepared = true;
+                    c.OnPrepare();
+                }
+            }
             continue;
         }
         for (size_t i = 0; i < o->_components.size(); ++i) {
@@ -226,6 +265,12 @@ void World::Awaken(SceneObject& root) {
 void World::ComponentAdded(Component& component) {
     component._listIndex = _components.size();
     _components.push_back(&component);
+    const SceneObject& o = *component._object;
+    if (o._created && !o.activeInHierarchy() && !component._prepared) {
+        // Added to an object that waits (content yet to be shown, a pool's object).
+        component._prepared = true;
+        component.OnPrepare();
+    }
     CreateIfReady(component);
     ActivateIfReady(component);
 }
@@ -274,8 +319,9 @@ void World::ObjectActiveChanged(SceneObject& object, bool wasActiveInHierarchy) 
         return;
     }
     // The objects whose activity flips are those of the subtree that are active by themselves.
-    std::vector<SceneObject*> affected;
-    std::vector<SceneObject*> stack{&object};
+    std::vector<SceneObject*> affected = BorrowObjectList();
+    std::vector<SceneObject*> stack = BorrowObjectList();
+    stack.push_back(&object);
     while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();
@@ -285,7 +331,8 @@ void World::ObjectActiveChanged(SceneObject& object, bool wasActiveInHierarchy) 
             continue;
         }
         affected.push_back(o);
-        for (auto it = o->_transform._children.rbegin(); it != o->_transform._children.rend(); ++it) {
+        for (auto it = o->_transform._children.rbegin(); it != o->_transform._children.rend();
+             ++it) {
             stack.push_back(&(*it)->object());
         }
     }
@@ -301,6 +348,8 @@ void World::ObjectActiveChanged(SceneObject& object, bool wasActiveInHierarchy) 
             }
         }
     }
+    GiveBack(std::move(stack));
+    GiveBack(std::move(affected));
 }
 
 void World::Destroy(Object* target) {
@@ -338,7 +387,8 @@ void World::MarkTree(SceneObject& object) {
 void World::ProcessDestroys() {
     // OnDestroy may destroy more; loop until nothing is left.
     while (!_componentDestroyQueue.empty() || !_objectDestroyQueue.empty()) {
-        std::vector<Component*> components;
+        std::vector<Component*> components = std::move(_spareComponentQueue);
+        components.clear();
         components.swap(_componentDestroyQueue);
         for (Component* c : components) {
             if (c->_object->IsMarkedForDestroy()) {
@@ -350,11 +400,16 @@ void World::ProcessDestroys() {
             }
             FreeComponent(*c);
         }
-        std::vector<SceneObject*> objects;
+        components.clear();
+        _spareComponentQueue = std::move(components);
+        std::vector<SceneObject*> objects = std::move(_spareObjectQueue);
+        objects.clear();
         objects.swap(_objectDestroyQueue);
         for (SceneObject* o : objects) {
             DestroyTree(*o);
         }
+        objects.clear();
+        _spareObjectQueue = std::move(objects);
     }
     CompactComponents();
 }
@@ -432,8 +487,8 @@ void World::CompactComponents() {
 // ---- copying ------------------------------------------------------------------------------
 
 namespace {
-void CreateCopyTree(World& world, const SceneObject& source, SceneObject* parent,
-                    CopyContext& map, std::vector<std::pair<const SceneObject*, SceneObject*>>& pairs) {
+void CreateCopyTree(World& world, const SceneObject& source, SceneObject* parent, CopyContext& map,
+                    std::vector<std::pair<const SceneObject*, SceneObject*>>& pairs) {
     SceneObject& copy = world.CreateObjectForBuild(source.name, parent);
     copy.tag = source.tag;
     copy.layer = source.layer;
@@ -481,6 +536,114 @@ SceneObject& World::Copy(const SceneObject& source, SceneObject* parent) {
     return root;
 }
 
+namespace {
+bool SameShape(const SceneObject& a, const SceneObject& b) {
+    if (a.childCount() != b.childCount()) {
+        return false;
+    }
+    const auto bc = b.components();
+    size_t j = 0;
+    for (const std::unique_ptr<Component>& c : a.components()) {
+        if (!c->type().create) {
+            continue; // Copy leaves these out
+        }
+        if (j >= bc.size() || &bc[j]->type() != &c->type()) {
+            return false;
+        }
+        ++j;
+    }
+    if (j != bc.size()) {
+        return false;
+    }
+    for (int i = 0; i < a.childCount(); ++i) {
+        if (!SameShape(a.child(i), b.child(i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void PairTrees(const SceneObject& from, SceneObject& to, CopyContext& map,
+               std::vector<std::pair<const SceneObject*, SceneObject*>>& pairs) {
+    map.Add(from.Id(), to.Id());
+    pairs.emplace_back(&from, &to);
+    size_t j = 0;
+    for (const std::unique_ptr<Component>& c : from.components()) {
+        if (c->type().create) {
+            map.Add(c->Id(), to.components()[j++]->Id());
+        }
+    }
+    for (int i = 0; i < from.childCount(); ++i) {
+        PairTrees(from.child(i), to.child(i), map, pairs);
+    }
+}
+} // namespace
+
+bool World::WaitingSpare(const SceneObject& o) {
+    if (!o.IsLive() || o.activeInHierarchy()) {
+        return false;
+    }
+    for (const std::unique_ptr<Component>& c : o.components()) {
+        if (!c->IsLive() || c->_created) {
+            return false;
+        }
+    }
+    for (int i = 0; i < o.childCount(); ++i) {
+        if (!WaitingSpare(o.child(i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool World::CopyInto(const SceneObject& source, SceneObject& spare, SceneObject* parent) {
+    if (&source == &spare || !WaitingSpare(spare) || !SameShape(source, spare)) {
+        return false;
+    }
+    for (const Transform* t = parent ? &parent->transform() : nullptr; t; t = t->parent()) {
+        if (&t->object() == &spare) {
+            return false; // a spare cannot go under itself
+        }
+    }
+    _copyMap.Clear();
+    _copyPairs.clear();
+    PairTrees(source, spare, _copyMap, _copyPairs);
+    for (auto& [from, to] : _copyPairs) {
+        to->name = from->name;
+        to->tag = from->tag;
+        to->layer = from->layer;
+        to->SetActive(from->activeSelf());
+        const Transform& st = from->transform();
+        to->transform().SetLocalPose(st.localPosition(), st.localRotation(), st.localScale());
+        size_t j = 0;
+        for (const std::unique_ptr<Component>& c : from->components()) {
+            if (c->type().create) {
+                to->components()[j++]->SetEnabled(c->enabled());
+            }
+        }
+    }
+    if (!parent) {
+        // At the roots, the copy stands where the source stands in the world.
+        spare.transform().SetLocalPose(source.transform().position(), source.transform().rotation(),
+                                       source.transform().lossyScale());
+    }
+    for (auto& [from, to] : _copyPairs) {
+        size_t j = 0;
+        for (const std::unique_ptr<Component>& c : from->components()) {
+            if (!c->type().create) {
+                continue;
+            }
+            Component& cc = *to->components()[j++];
+            c->type().schema.Copy(c.get(), &cc, _copyMap);
+            cc.OnCopiedFrom(*c);
+        }
+    }
+    // Out of its holder, under its parent: its components are created and switched on now,
+    // as a fresh copy's are when it is awakened.
+    Reparent(spare, parent, false);
+    return true;
+}
+
 // ---- routines and delayed calls -----------------------------------------------------------
 
 RoutineHandle World::StartRoutine(Component& owner, Routine routine) {
@@ -492,9 +655,15 @@ RoutineHandle World::StartRoutine(Component& owner, Routine routine) {
     return _routines->Start(owner.Id(), std::move(routine));
 }
 
-void World::StopRoutine(RoutineHandle handle) { _routines->Stop(handle); }
-void World::StopRoutinesOf(const Component& owner) { _routines->StopOwnedBy(owner.Id()); }
-size_t World::runningRoutineCount() const { return _routines->RunningCount(); }
+void World::StopRoutine(RoutineHandle handle) {
+    _routines->Stop(handle);
+}
+void World::StopRoutinesOf(const Component& owner) {
+    _routines->StopOwnedBy(owner.Id());
+}
+size_t World::runningRoutineCount() const {
+    return _routines->RunningCount();
+}
 
 void World::CallLater(Component& owner, std::string_view method, float seconds) {
     const MethodInfo* info = owner.type().schema.FindMethod(method);
@@ -567,7 +736,8 @@ bool World::LoadSceneNow(int buildIndex) {
     }
     // The old roots lead the list (the prepared scene was added after them); drop them in one
     // go rather than one search and erase per root.
-    _sceneRoots.erase(_sceneRoots.begin(), _sceneRoots.begin() + static_cast<std::ptrdiff_t>(roots.size()));
+    _sceneRoots.erase(_sceneRoots.begin(),
+                      _sceneRoots.begin() + static_cast<std::ptrdiff_t>(roots.size()));
     for (Transform* root : roots) {
         Destroy(&root->object());
     }
@@ -579,6 +749,7 @@ bool World::LoadSceneNow(int buildIndex) {
         e.system->SceneUnloaded();
     }
     _activeSceneIndex = buildIndex;
+    ++_sceneLoads;
     _activeSceneName = _sceneSource->SceneName(buildIndex);
     trace::Record("scene_loaded", {{"index", buildIndex}, {"name", _activeSceneName}});
     _sceneSource->BuildScene(*this, buildIndex);

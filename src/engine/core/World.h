@@ -23,7 +23,6 @@
 
 namespace engine {
 
-
 /// An engine service that takes part in the frame. Lower `order` runs first in each phase.
 class System {
 public:
@@ -81,6 +80,13 @@ public:
     /// fields; references inside the copied tree are re-pointed to the copies. The copy keeps
     /// the source's local pose under `parent` (null: at the roots, at the source's world pose).
     SceneObject& Copy(const SceneObject& source, SceneObject* parent = nullptr);
+    /// Makes `spare` the copy Copy(source, parent) would make, in place: `spare` is an object
+    /// of the same shape (the same children, the same kinds of components in the same order)
+    /// copied earlier and kept inactive and not yet created, under a holder (an ObjectPool's).
+    /// Names, tags, layers, activity, poses, enabled flags and designer values are copied
+    /// into the room the spare has, it moves under `parent` and its components are created
+    /// there. False, changing nothing, when the shapes differ or the spare is not waiting.
+    bool CopyInto(const SceneObject& source, SceneObject& spare, SceneObject* parent = nullptr);
     /// Runs the creation pass (OnCreate, OnActivate) of a tree that was built silently.
     void Awaken(SceneObject& root);
     /// Objects being built by a loader get no lifecycle calls until Awaken.
@@ -106,6 +112,8 @@ public:
     int activeSceneIndex() const { return _activeSceneIndex; }
     const std::string& activeSceneName() const { return _activeSceneName; }
     bool sceneLoadPending() const { return _pendingScene >= 0; }
+    /// Scenes built so far, the first one included.
+    uint64_t sceneLoadCount() const { return _sceneLoads; }
 
     // ---- frame ----------------------------------------------------------------------------
     /// Runs one frame of `unscaledSeconds`.
@@ -134,6 +142,8 @@ public:
     struct Impl;
 
 private:
+    /// Not active, and none of its components (or its descendants') created yet.
+    static bool WaitingSpare(const SceneObject& object);
     void RunStarts();
     void RunPhysicsSteps();
     void RunUpdates(void (Component::*hook)());
@@ -167,6 +177,17 @@ private:
     std::vector<ObjectId> _startQueue;
     std::vector<SceneObject*> _objectDestroyQueue;
     std::vector<Component*> _componentDestroyQueue;
+    // What the destroy queues were swapped with last; handed back so that they keep their room.
+    std::vector<SceneObject*> _spareObjectQueue;
+    std::vector<Component*> _spareComponentQueue;
+    // Lists of objects that walks of a tree borrow and give back, so that switching an object
+    // on or off in play allocates nothing; a walk started inside another takes the next one.
+    std::vector<std::vector<SceneObject*>> _objectLists;
+    // Kept for CopyInto, so that a copy into a spare allocates nothing once they have grown.
+    CopyContext _copyMap;
+    std::vector<std::pair<const SceneObject*, SceneObject*>> _copyPairs;
+    std::vector<SceneObject*> BorrowObjectList();
+    void GiveBack(std::vector<SceneObject*>&& list);
 
     std::unique_ptr<RoutineScheduler> _routines;
     struct DelayedCall {
@@ -182,6 +203,7 @@ private:
     int _activeSceneIndex = -1;
     std::string _activeSceneName;
     int _pendingScene = -1;
+    uint64_t _sceneLoads = 0;
 
     World* _previousCurrent = nullptr;
 };
@@ -194,8 +216,12 @@ template <class T> T* CurrentSystemOrNull() {
 }
 
 /// engine::Destroy(x): the current world's Destroy.
-inline void Destroy(Object* target) { World::Current().Destroy(target); }
-inline void Destroy(Object& target) { World::Current().Destroy(&target); }
+inline void Destroy(Object* target) {
+    World::Current().Destroy(target);
+}
+inline void Destroy(Object& target) {
+    World::Current().Destroy(&target);
+}
 
 // ---- templates ------------------------------------------------------------------------------
 

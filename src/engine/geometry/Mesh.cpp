@@ -65,6 +65,30 @@ void Mesh::Clear() {
     MarkChanged();
 }
 
+void Mesh::ClearKeepingSubMeshes() {
+    positions.clear();
+    normals.clear();
+    uvs.clear();
+    for (auto& s : subMeshes) {
+        s.clear();
+    }
+    blendShapes.clear();
+    _bounds = {};
+    MarkChanged();
+}
+
+void Mesh::Reserve(size_t vertices, size_t subMeshCount, size_t indices) {
+    positions.reserve(vertices);
+    normals.reserve(vertices);
+    uvs.reserve(vertices);
+    if (subMeshes.size() < subMeshCount) {
+        subMeshes.resize(subMeshCount);
+    }
+    for (auto& s : subMeshes) {
+        s.reserve(indices);
+    }
+}
+
 void Mesh::Append(const Mesh& other, const Mat4& transform, size_t firstSubMesh) {
     const auto base = static_cast<uint32_t>(positions.size());
     const Mat3 normalMatrix = glm::transpose(glm::inverse(Mat3(transform)));

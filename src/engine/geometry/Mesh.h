@@ -58,6 +58,12 @@ public:
 
     /// Empties the mesh (keeps capacity, so a reused mesh does not reallocate).
     void Clear();
+    /// Empties the mesh but keeps its sub-mesh lists, emptied, with their room: a mesh that is
+    /// refilled again and again (a slicer's output) then allocates nothing.
+    void ClearKeepingSubMeshes();
+    /// Room for `vertices` vertices and, in each of `subMeshCount` sub-meshes, `indices`
+    /// indices; the mesh keeps its contents, and has at least that many sub-meshes after.
+    void Reserve(size_t vertices, size_t subMeshCount, size_t indices);
     /// Adds `other` with its vertices transformed by `transform` (normals by its inverse
     /// transpose); its sub-mesh i lands in sub-mesh `firstSubMesh + i`. Blend shapes are not
     /// carried over.

@@ -14,13 +14,23 @@ namespace slicing {
 // ---- index table and plane points ---------------------------------------------------------
 
 void IndexTable::Clear(size_t expected) {
-    size_t capacity = 64;
+    size_t capacity = std::max<size_t>(64, _room);
     while (capacity < expected * 2) {
         capacity *= 2;
     }
     _keys.assign(capacity, kEmpty);
     _values.resize(capacity);
     _count = 0;
+}
+
+void IndexTable::Reserve(size_t entries) {
+    size_t capacity = 64;
+    while (capacity < entries * 2) {
+        capacity *= 2;
+    }
+    _room = std::max(_room, capacity);
+    _keys.reserve(_room);
+    _values.reserve(_room);
 }
 
 void IndexTable::Grow() {
@@ -40,6 +50,11 @@ void IndexTable::Grow() {
         _keys[i] = keys[j];
         _values[i] = values[j];
     }
+}
+
+void PlanePoints::Reserve(size_t points) {
+    _table.Reserve(points);
+    positions.reserve(points);
 }
 
 void PlanePoints::Clear() {
@@ -466,15 +481,55 @@ struct MeshSlicer::Scratch {
 };
 
 MeshSlicer::MeshSlicer() : _scratch(std::make_unique<Scratch>()) {}
+
+void MeshSlicer::Reserve(size_t vertices, size_t triangles) {
+    Scratch& s = *_scratch;
+    // A crossing edge is shared by two crossing triangles, each with two: at most one cut
+    // vertex per triangle. The plane's points are those and the vertices lying on it.
+    const size_t cuts = triangles + 64;
+    const size_t points = cuts + vertices;
+    s.distance.reserve(vertices);
+    s.side.reserve(vertices);
+    s.split.pointOf.reserve(vertices);
+    s.split.cuts.ofEdge.Reserve(cuts);
+    s.split.cuts.positions.reserve(cuts);
+    s.split.cuts.normals.reserve(cuts);
+    s.split.cuts.uvs.reserve(cuts);
+    s.split.cuts.point.reserve(cuts);
+    s.split.points.Reserve(points);
+    // Edges in the plane: two per cut triangle piece, three per triangle lying in it.
+    const size_t planeEdges = 2 * cuts + 3 * triangles;
+    s.loop.open.reserve(planeEdges);
+    s.loop.used.reserve(planeEdges);
+    constexpr size_t kLoops = 16;
+    while (s.loops.size() < kLoops) {
+        s.loops.emplace_back();
+    }
+    for (std::vector<uint32_t>& loop : s.loops) {
+        loop.reserve(points);
+    }
+    s.cap.flat.reserve(points);
+    s.cap.triangles.reserve(3 * points);
+    s.cap.triangulator.Reserve(points, kLoops);
+    for (slicing::SlicePart& p : s.parts) {
+        p.fromOriginal.reserve(vertices);
+        p.fromCut.reserve(cuts);
+        p.fromPoint.reserve(points);
+        p.planeEdges.reserve(planeEdges);
+    }
+}
 MeshSlicer::~MeshSlicer() = default;
 
 bool MeshSlicer::Slice(const Mesh& mesh, const Plane& plane, const SliceOptions& options,
                        Mesh& negative, Mesh& positive) {
     using namespace slicing;
     Scratch& s = *_scratch;
-    negative.Clear();
-    positive.Clear();
+    // The parts keep their sub-mesh lists' room: refilled cut after cut, they allocate nothing.
+    negative.ClearKeepingSubMeshes();
+    positive.ClearKeepingSubMeshes();
     if (!ClassifyVertices(mesh.positions, plane, s.distance, s.side)) {
+        negative.Clear();
+        positive.Clear();
         return false;
     }
     Mesh* const outputs[2] = {&negative, &positive};

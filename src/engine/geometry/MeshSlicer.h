@@ -31,6 +31,9 @@ public:
     /// the plane misses the mesh or only touches it. Blend shapes are not carried over.
     bool Slice(const Mesh& mesh, const Plane& plane, const SliceOptions& options, Mesh& negative,
                Mesh& positive);
+    /// Room for cutting meshes of up to `vertices` vertices and `triangles` triangles, so
+    /// that such a cut allocates nothing here (the parts' own buffers are the caller's).
+    void Reserve(size_t vertices, size_t triangles);
 
     MeshSlicer();
     ~MeshSlicer();

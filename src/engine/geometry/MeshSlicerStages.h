@@ -30,6 +30,8 @@ inline constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
 class IndexTable {
 public:
     void Clear(size_t expected);
+    /// Room for `entries` without growing: every Clear makes a table of at least that.
+    void Reserve(size_t entries);
     /// The index stored under `key`, or `make()` stored there now.
     template <class F> uint32_t FindOrAdd(uint64_t key, F&& make);
 
@@ -45,6 +47,7 @@ private:
     std::vector<uint64_t> _keys;
     std::vector<uint32_t> _values;
     size_t _count = 0;
+    size_t _room = 0; // the least capacity Clear makes
 };
 
 /// Points of the cut, one id per distinct position: seams duplicate vertices (same place,
@@ -52,6 +55,7 @@ private:
 class PlanePoints {
 public:
     void Clear();
+    void Reserve(size_t points);
     uint32_t Id(Vec3 p);
     std::vector<Vec3> positions; ///< by id
 

@@ -71,6 +71,7 @@ void TexelMap::Bake(const Mesh& mesh, int width, int height) {
     _pixel.clear();
     _cellStart.assign(2, 0);
     _cellRect.assign(1, {0, 0, 0, 0});
+    _cellBox.assign(1, {Vec3(0), Vec3(0)});
     _cellRuns.assign(2, 0);
     _runPixel.clear();
     _runLength.clear();
@@ -231,6 +232,21 @@ void TexelMap::Bake(const Mesh& mesh, int width, int height) {
                 static_cast<uint32_t>(y) * static_cast<uint32_t>(_width) + static_cast<uint32_t>(x);
         }
     }
+    _cellBox.assign(cellCount, {Vec3(0), Vec3(0)});
+    for (size_t c = 0; c < cellCount; ++c) {
+        if (_cellStart[c] == _cellStart[c + 1]) {
+            continue;
+        }
+        Vec3 boxLo(std::numeric_limits<float>::max()), boxHi(-std::numeric_limits<float>::max());
+        for (uint32_t e = _cellStart[c]; e < _cellStart[c + 1]; ++e) {
+            const Vec3 p(_x[e], _y[e], _z[e]);
+            boxLo = glm::min(boxLo, p);
+            boxHi = glm::max(boxHi, p);
+        }
+        // A little wider than the texels, so that rounding in the tests never cuts one off.
+        const Vec3 margin(1e-5f * _cellSize);
+        _cellBox[c] = {boxLo - margin, boxHi + margin};
+    }
     // Entries of a cell are in row order, so neighbours in a row follow each other. The
     // cell's pixel rectangle is grown by whole runs, each within one row.
     _cellRuns.assign(cellCount + 1, 0);
@@ -346,9 +362,7 @@ size_t TexelMap::PaintSegment(Texture& texture, const Mat4& meshToWorld, Vec3 fr
     const uint32_t* const cellRuns = _cellRuns.data();
     const uint32_t* const runPixel = _runPixel.data();
     const uint32_t* const runLength = _runLength.data();
-    const Vec3 origin = _origin;
-    const float cellSize = _cellSize;
-    const float cellHalfDiagonal = 0.8660254f * cellSize;
+    const PlaceBox* const cellBox = _cellBox.data();
     const glm::ivec3 cells = _cells;
     // Squared world distance from a texel's place to the segment.
     auto distance2 = [&](float x, float y, float z) {
@@ -375,8 +389,9 @@ size_t TexelMap::PaintSegment(Texture& texture, const Mat4& meshToWorld, Vec3 fr
                 // Whole cells out of the brush are skipped, and whole cells inside its
                 // full-strength core need no test per texel. The brush is an ellipsoid (or a
                 // capsule of them) in mesh space; its stretch bounds the distance either way.
-                const Vec3 ca = origin + Vec3(glm::ivec3(i, j, k)) * cellSize;
-                const Vec3 cb = ca + Vec3(cellSize);
+                // The box is that of the cell's texels, not of the cell.
+                const Vec3 ca = cellBox[cell].lo;
+                const Vec3 cb = cellBox[cell].hi;
                 bool inside = false;
                 if constexpr (!kStroke) {
                     const Vec3 nearest = glm::max(glm::max(ca - a, a - cb), Vec3(0));
@@ -386,16 +401,17 @@ size_t TexelMap::PaintSegment(Texture& texture, const Mat4& meshToWorld, Vec3 fr
                     const Vec3 farthest = glm::max(glm::abs(ca - a), glm::abs(cb - a));
                     inside = stretch.y * glm::dot(farthest, farthest) <= core2;
                 } else {
-                    // Through the cell's bounding sphere: the distance to a segment changes
+                    // Through the box's bounding sphere: the distance to a segment changes
                     // no faster than the point moves.
                     const Vec3 mid = (ca + cb) * 0.5f;
+                    const float halfDiagonal = 0.5f * glm::length(cb - ca);
                     const float te = Clamp(glm::dot(mid - a, u), 0.0f, length);
                     const float centre = glm::length(mid - (a + te * u));
-                    const float nearest = std::max(0.0f, centre - cellHalfDiagonal);
+                    const float nearest = std::max(0.0f, centre - halfDiagonal);
                     if (stretch.x * nearest * nearest > r2) {
                         continue;
                     }
-                    const float farthest = centre + cellHalfDiagonal;
+                    const float farthest = centre + halfDiagonal;
                     inside = stretch.y * farthest * farthest <= core2;
                 }
                 auto put = [&](Rgba8* px, uint32_t value) {
@@ -416,6 +432,14 @@ size_t TexelMap::PaintSegment(Texture& texture, const Mat4& meshToWorld, Vec3 fr
                     }
                 } else {
                     for (uint32_t e = begin; e < end; ++e) {
+                        Rgba8* const px = pixels + pixelOf[e];
+                        uint32_t old;
+                        std::memcpy(&old, static_cast<const void*>(px), 4);
+                        // A texel in the brush's colour keeps it at any strength: most of a
+                        // stroke goes over paint it or its neighbours laid already.
+                        if (old == full) {
+                            continue;
+                        }
                         const float d2 = distance2(xs[e], ys[e], zs[e]);
                         if (d2 > r2) {
                             continue;
@@ -423,11 +447,12 @@ size_t TexelMap::PaintSegment(Texture& texture, const Mat4& meshToWorld, Vec3 fr
                         uint32_t value = full;
                         if (d2 > core2) {
                             const float strength = (r - std::sqrt(d2)) * fadeScale;
-                            uint32_t old;
-                            std::memcpy(&old, static_cast<const void*>(pixels + pixelOf[e]), 4);
                             value = Blend(old, full, static_cast<int>(strength + 0.5f));
                         }
-                        put(pixels + pixelOf[e], value);
+                        if (old != value) {
+                            std::memcpy(static_cast<void*>(px), &value, 4);
+                            ++cellChanged;
+                        }
                     }
                 }
                 if (cellChanged > 0) {

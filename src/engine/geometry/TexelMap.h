@@ -68,6 +68,12 @@ private:
     glm::ivec3 _cells{1, 1, 1};
     std::vector<uint32_t> _cellStart;
     std::vector<PixelRect> _cellRect;
+    // The box round each cell's texels (a surface crosses a cell, so it is far smaller than
+    // the cell): a brush skips, or fills without a test per texel, whole cells by it.
+    struct PlaceBox {
+        Vec3 lo, hi;
+    };
+    std::vector<PlaceBox> _cellBox;
     // The same texels as runs of neighbouring pixels in a row: cell c has runs
     // [_cellRuns[c], _cellRuns[c + 1]), for cells the brush covers whole.
     std::vector<uint32_t> _cellRuns;

@@ -53,6 +53,14 @@ uint32_t Triangulator::LinkLoop(std::span<const uint32_t> loop) {
     return first;
 }
 
+void Triangulator::Reserve(size_t points, size_t loops) {
+    // A bridged hole repeats two corners.
+    _nodes.reserve(points + 2 * loops);
+    _reflex.reserve(points + 2 * loops);
+    _outers.reserve(loops);
+    _holes.reserve(loops);
+}
+
 bool Triangulator::Triangulate(std::span<const Vec2> points,
                                std::span<const std::vector<uint32_t>> loops,
                                std::vector<uint32_t>& triangles) {

@@ -20,6 +20,9 @@ public:
     /// triangulated cleanly (self-intersecting input); the triangles made are still appended.
     bool Triangulate(std::span<const Vec2> points, std::span<const std::vector<uint32_t>> loops,
                      std::vector<uint32_t>& triangles);
+    /// Room for outlines of up to `points` corners in all and `loops` loops, so that
+    /// triangulating them allocates nothing.
+    void Reserve(size_t points, size_t loops);
 
 private:
     struct Node {

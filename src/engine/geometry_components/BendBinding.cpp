@@ -57,6 +57,16 @@ void BendBinding::OnCopiedFrom(const Component& /*source*/) {
     _hasRest = false;
 }
 
+void BendBinding::OnPrepare() {
+    // A binding made ahead (a slice's) first bends in play: the room for its rest shape is
+    // made now, for a mesh up to twice the one it has.
+    if (const MeshFilter* filter = object().Get<MeshFilter>()) {
+        const size_t vertices = 2 * filter->mesh().vertexCount() + 64;
+        _restPositions.reserve(vertices);
+        _restNormals.reserve(vertices);
+    }
+}
+
 void BendBinding::CaptureRest(MeshFilter& filter) {
     _restPositions = filter.mesh().positions;
     _restNormals = filter.mesh().normals;

@@ -30,6 +30,8 @@ public:
 
     void AfterUpdate() override { Refresh(); }
     void OnCopiedFrom(const Component& source) override;
+    /// Room for the rest shape of its mesh, twice over (see Component::OnPrepare).
+    void OnPrepare() override;
 
 private:
     void CaptureRest(MeshFilter& filter);

@@ -21,6 +21,19 @@ void PaintSphere::OnActivate() {
     }
 }
 
+void PaintSphere::OnCreate() {
+    // Created switched off, it is switched on in play (a painter waiting for its colour).
+    if (!enabled()) {
+        OnPrepare();
+    }
+}
+
+void PaintSphere::OnPrepare() {
+    if (PaintSystem* system = PaintSystem::CurrentOrNull()) {
+        system->ExpectSphere();
+    }
+}
+
 void PaintSphere::OnDeactivate() {
     if (PaintSystem* system = PaintSystem::CurrentOrNull()) {
         system->Remove(*this);

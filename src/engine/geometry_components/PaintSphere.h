@@ -21,7 +21,10 @@ public:
     Vec3 worldPosition() const { return transform().position(); }
 
     void OnActivate() override;
+    void OnCreate() override;
     void OnDeactivate() override;
+    /// Makes room for it among the painters (see Component::OnPrepare).
+    void OnPrepare() override;
 };
 
 } // namespace engine

@@ -33,6 +33,17 @@ bool Reaches(Vec3 from, Vec3 to, float radius, const Bounds& b) {
 
 } // namespace
 
+void PaintSystem::ExpectSphere() {
+    // Room for the spheres there are, those expected, and a texture or two more: the table is
+    // rebuilt in `_scratch` as a sphere comes, so both need it.
+    _roomForSpheres = std::max(_roomForSpheres, _spheres.size()) + 1;
+    const size_t textures = _textures.size() + 16;
+    _spheres.reserve(_roomForSpheres);
+    _textures.reserve(textures);
+    _memos.reserve(_roomForSpheres * textures);
+    _scratch.reserve(_roomForSpheres * textures);
+}
+
 // The memo table follows both lists: a row per texture, a column per sphere. Order matters
 // (spheres paint in the order they started), so entries are never swapped out of place.
 void PaintSystem::Add(PaintSphere& sphere) {

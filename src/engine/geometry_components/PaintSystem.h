@@ -34,6 +34,10 @@ public:
     /// they were. Call it after a teleport while painting is on.
     void Lift(const SceneObject& object);
 
+    /// A sphere built inactive will start painting in a frame of play: room for one more is
+    /// made now, so that its start allocates nothing.
+    void ExpectSphere();
+
     // Registration by the components while they are enabled on active objects.
     void Add(PaintSphere& sphere);
     void Remove(PaintSphere& sphere);
@@ -60,6 +64,7 @@ private:
     // One per (texture, sphere), texture-major; kept while both stay registered.
     std::vector<Memo> _memos;
     std::vector<Memo> _scratch;
+    size_t _roomForSpheres = 0; // the most spheres the lists have room for
 };
 
 } // namespace engine

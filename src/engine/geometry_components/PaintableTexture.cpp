@@ -12,8 +12,6 @@
 
 namespace engine {
 
-namespace {
-
 /// Painted textures of the whole run, kept by the asset library like the materials that show
 /// them. A texture no painter holds any more is handed to the next painter that asks.
 class PaintTexturePool final : public Asset {
@@ -50,6 +48,8 @@ private:
     };
     std::vector<Entry> _entries;
 };
+
+namespace {
 
 PaintTexturePool* Pool() {
     AssetLibrary* library = AssetLibrary::CurrentOrNull();
@@ -154,6 +154,7 @@ Texture* PaintableTexture::texture() {
     if (!_texture) {
         const int w = std::clamp(_width, 1, 4096), h = std::clamp(_height, 1, 4096);
         if (PaintTexturePool* pool = Pool()) {
+            _pool = pool;
             _texture = pool->Acquire(w, h, ToRgba8(_fillColor));
         } else {
             _ownTexture = std::make_unique<Texture>(w, h, ToRgba8(_fillColor));
@@ -170,7 +171,7 @@ void PaintableTexture::Clear() {
 
 void PaintableTexture::Release() {
     if (_texture && !_ownTexture) {
-        if (PaintTexturePool* pool = Pool()) {
+        if (PaintTexturePool* pool = _pool ? _pool : Pool()) {
             pool->Hold(_texture, -1);
         }
     }
@@ -293,14 +294,30 @@ void PaintableTexture::OnDestroy() {
 void PaintableTexture::OnCopiedFrom(const Component& source) {
     const auto& from = static_cast<const PaintableTexture&>(source);
     _copied = true;
+    // A part made ahead and copied into again gives back what it held from the first copy.
+    if (_texture && !_ownTexture && _pool) {
+        _pool->Hold(_texture, -1);
+        _texture = nullptr;
+    }
     if (!from._texture) {
         return;
     }
     // A cut-off part keeps the block's UVs, so it shows (and takes) the same paint.
     if (from._ownTexture) {
-        _ownTexture = std::make_unique<Texture>(*from._ownTexture);
+        // A part made ahead from the same block already has a texture of this size: the
+        // pixels go into it.
+        if (_ownTexture && _ownTexture->width() == from._ownTexture->width() &&
+            _ownTexture->height() == from._ownTexture->height()) {
+            *_ownTexture = *from._ownTexture;
+        } else {
+            _ownTexture = std::make_unique<Texture>(*from._ownTexture);
+        }
         _texture = _ownTexture.get();
-    } else if (PaintTexturePool* pool = Pool(); pool && pool->Hold(from._texture, +1)) {
+    } else if (PaintTexturePool* pool = from._pool ? from._pool : Pool();
+               pool && pool->Hold(from._texture, +1)) {
+        // The source's pool, kept since it took its texture: looking it up again in play
+        // would allocate.
+        _pool = pool;
         _texture = from._texture;
     }
 }

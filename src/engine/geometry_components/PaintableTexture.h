@@ -25,6 +25,8 @@
 
 namespace engine {
 
+class PaintTexturePool;
+
 class PaintableTexture : public Component {
 public:
     static void Describe(Schema<PaintableTexture>& s);
@@ -71,6 +73,7 @@ private:
     Color _fillColor{1, 1, 1, 1}; // "fillColor"
 
     Texture* _texture = nullptr;
+    PaintTexturePool* _pool = nullptr;    // the library's pool `_texture` came from
     std::unique_ptr<Texture> _ownTexture; // only without an asset library to hold it
     // The map painted with: one the asset library shares among meshes of the same shape, or
     // this component's own (a mesh that changed during play, or no library).

@@ -11,10 +11,47 @@ namespace engine {
 
 namespace {
 
-MeshSlicer& SharedSlicer() {
-    // Cuts happen one at a time on the main thread; the slicer's scratch is reused by all.
-    static MeshSlicer slicer;
-    return slicer;
+/// Cuts happen one at a time on the main thread; the slicer, its scratch and the buffers the
+/// two parts are made in are reused by all. The part meshes trade buffers with the meshes
+/// they replace, so each cut leaves room for the next.
+struct Cutting {
+    MeshSlicer slicer;
+    Mesh negative, positive;
+    std::vector<Material*> before, list;
+    // Index lists with room, for the sub-meshes a part gains (its cap) and given back by one
+    // that has more than the next cut needs: they move between meshes, never freed in play.
+    std::vector<std::vector<uint32_t>> lists;
+};
+
+Cutting& Shared() {
+    static Cutting cutting;
+    return cutting;
+}
+
+/// Sub-meshes a part may have: the block's own, its cut face, a part's own cut face.
+constexpr size_t kPartSlots = 4;
+
+/// Room for a part of `mesh`, or for the whole of it with a cap, twice over.
+void ReserveFor(Mesh& target, const Mesh& mesh) {
+    size_t indices = 0;
+    for (const std::vector<uint32_t>& sub : mesh.subMeshes) {
+        indices += sub.size();
+    }
+    target.Reserve(2 * mesh.vertexCount() + 64, kPartSlots, 2 * indices + 192);
+}
+
+/// Gives `mesh` exactly `count` sub-meshes, trading index lists with `lists`, so that the
+/// slicer finds every list it fills already made, with room.
+void FitSubMeshes(Mesh& mesh, size_t count, std::vector<std::vector<uint32_t>>& lists) {
+    while (mesh.subMeshes.size() > count && lists.size() < lists.capacity()) {
+        lists.push_back(std::move(mesh.subMeshes.back()));
+        mesh.subMeshes.pop_back();
+    }
+    while (mesh.subMeshes.size() < count && !lists.empty() &&
+           mesh.subMeshes.size() < mesh.subMeshes.capacity()) {
+        mesh.subMeshes.push_back(std::move(lists.back()));
+        lists.pop_back();
+    }
 }
 
 /// The world plane in the object's mesh space (which the transform may scale unevenly).
@@ -39,15 +76,16 @@ void FitColliders(SceneObject& part, const Bounds& bounds) {
     }
 }
 
-/// A part's material list: one material per sub-mesh, the cap's slot showing `cutFace`.
-std::vector<Material*> PartMaterials(std::vector<Material*> materials, size_t slots, size_t capSlot,
-                                     Material* cutFace) {
+/// A part's material list into `out`: one material per sub-mesh, the cap's slot showing
+/// `cutFace`.
+void PartMaterials(std::vector<Material*>& out, const std::vector<Material*>& materials,
+                   size_t slots, size_t capSlot, Material* cutFace) {
+    out.assign(materials.begin(), materials.end());
     // Sub-meshes without a material of their own show the last one; make that explicit
     // before slots are added after them.
-    Material* last = materials.empty() ? nullptr : materials.back();
-    materials.resize(std::max(slots, materials.size()), last);
-    materials[capSlot] = cutFace ? cutFace : (materials.empty() ? nullptr : materials[0]);
-    return materials;
+    Material* last = out.empty() ? nullptr : out.back();
+    out.resize(std::max(slots, out.size()), last);
+    out[capSlot] = cutFace ? cutFace : (out.empty() ? nullptr : out[0]);
 }
 
 } // namespace
@@ -61,6 +99,47 @@ void Sliceable::OnCopiedFrom(const Component& source) {
     _cutFaceSubMesh = static_cast<const Sliceable&>(source)._cutFaceSubMesh;
 }
 
+void Sliceable::ReserveParts(size_t count) {
+    const MeshFilter* filter = object().Get<MeshFilter>();
+    if (!filter || count == 0) {
+        return;
+    }
+    const Mesh& mesh = filter->mesh();
+    Cutting& c = Shared();
+    // The two buffers and this object's own mesh take turns holding the parts (see Slice).
+    ReserveFor(c.negative, mesh);
+    ReserveFor(c.positive, mesh);
+    // Its own gets room in place, keeping its sub-meshes (and its version: nothing changed).
+    Mesh& own = object().Get<MeshFilter>()->mutableMesh();
+    size_t indices = 0;
+    for (const std::vector<uint32_t>& sub : own.subMeshes) {
+        indices += sub.size();
+    }
+    own.subMeshes.reserve(kPartSlots);
+    own.Reserve(2 * own.vertexCount() + 64, 0, 2 * indices + 192);
+    c.before.reserve(kPartSlots * 2);
+    c.list.reserve(kPartSlots * 2);
+    constexpr size_t kLists = 16;
+    c.lists.reserve(kLists);
+    while (c.lists.size() < kLists / 2) {
+        c.lists.emplace_back();
+    }
+    for (std::vector<uint32_t>& list : c.lists) {
+        list.reserve(2 * indices + 192);
+    }
+    c.slicer.Reserve(2 * mesh.vertexCount() + 64, 2 * mesh.triangleCount() + 64);
+
+    World& w = world();
+    SceneObject& source = object();
+    _parts.Fill(w, "slice-parts", count, [&](SceneObject& holder) {
+        SceneObject& part = w.Copy(source, &holder);
+        if (auto* partFilter = part.Get<MeshFilter>()) {
+            ReserveFor(partFilter->mutableMesh(), mesh);
+        }
+        return &part;
+    });
+}
+
 void Sliceable::Slice(const Plane& worldPlane, const SliceHandler& handler) {
     SliceResult result;
     MeshFilter* filter = object().Get<MeshFilter>();
@@ -70,14 +149,16 @@ void Sliceable::Slice(const Plane& worldPlane, const SliceHandler& handler) {
         }
         return;
     }
+    Cutting& c = Shared();
     const size_t slots = filter->mesh().subMeshes.size();
     const size_t negativeCap = _cutFaceSubMesh >= 0 && static_cast<size_t>(_cutFaceSubMesh) < slots
                                    ? static_cast<size_t>(_cutFaceSubMesh)
                                    : slots;
     const size_t positiveCap = slots;
-    Mesh negative, positive;
-    if (!SharedSlicer().Slice(filter->mesh(), ToLocal(worldPlane, transform()),
-                              {negativeCap, positiveCap}, negative, positive)) {
+    FitSubMeshes(c.negative, std::max(slots, negativeCap + 1), c.lists);
+    FitSubMeshes(c.positive, std::max(slots, positiveCap + 1), c.lists);
+    if (!c.slicer.Slice(filter->mesh(), ToLocal(worldPlane, transform()),
+                        {negativeCap, positiveCap}, c.negative, c.positive)) {
         if (handler) {
             handler(result);
         }
@@ -85,36 +166,52 @@ void Sliceable::Slice(const Plane& worldPlane, const SliceHandler& handler) {
     }
 
     Renderer* renderer = object().Get<Renderer>();
-    const std::vector<Material*> before =
-        renderer ? renderer->sharedMaterials() : std::vector<Material*>{};
+    if (renderer) {
+        c.before.assign(renderer->sharedMaterials().begin(), renderer->sharedMaterials().end());
+    } else {
+        c.before.clear();
+    }
     Material* cutFace = cutFaceMaterial();
 
-    // The copy takes the positive part: put it on this object just while copying, so that it
-    // is the only mesh copied.
-    filter->SetMesh(std::move(positive));
-    SceneObject& copy = world().Copy(object(), object().parent());
-    filter->SetMesh(std::move(negative));
+    // The copy takes the positive part: it is put on this object just while copying, so that
+    // it is the only mesh copied. A part made ahead takes it into its own room.
+    filter->SwapMesh(c.positive);
+    SceneObject* copy = nullptr;
+    if (SceneObject* spare = _parts.Claim()) {
+        if (world().CopyInto(object(), *spare, object().parent())) {
+            copy = spare;
+        } else {
+            Destroy(spare); // not of this object's shape any more
+        }
+    }
+    if (!copy) {
+        copy = &world().Copy(object(), object().parent());
+    }
+    // This object keeps the negative part; the meshes it had go back to the buffers.
+    filter->SwapMesh(c.positive);
+    filter->SwapMesh(c.negative);
 
     _cutFaceSubMesh = static_cast<int>(negativeCap);
     if (renderer) {
-        renderer->SetSharedMaterials(
-            PartMaterials(before, filter->mesh().subMeshes.size(), negativeCap, cutFace));
+        PartMaterials(c.list, c.before, filter->mesh().subMeshes.size(), negativeCap, cutFace);
+        renderer->AssignSharedMaterials(c.list);
     }
     FitColliders(object(), filter->mesh().bounds());
 
-    if (auto* copied = copy.Get<Sliceable>()) {
+    if (auto* copied = copy->Get<Sliceable>()) {
         copied->_cutFaceSubMesh = static_cast<int>(positiveCap);
     }
-    if (auto* copiedFilter = copy.Get<MeshFilter>()) {
-        if (auto* copiedRenderer = copy.Get<Renderer>()) {
-            copiedRenderer->SetSharedMaterials(
-                PartMaterials(before, copiedFilter->mesh().subMeshes.size(), positiveCap, cutFace));
+    if (auto* copiedFilter = copy->Get<MeshFilter>()) {
+        if (auto* copiedRenderer = copy->Get<Renderer>()) {
+            PartMaterials(c.list, c.before, copiedFilter->mesh().subMeshes.size(), positiveCap,
+                          cutFace);
+            copiedRenderer->AssignSharedMaterials(c.list);
         }
-        FitColliders(copy, copiedFilter->mesh().bounds());
+        FitColliders(*copy, copiedFilter->mesh().bounds());
     }
     result.cut = true;
     result.negative = &object();
-    result.positive = &copy;
+    result.positive = copy;
     if (handler) {
         handler(result);
     }

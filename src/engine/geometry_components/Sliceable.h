@@ -16,12 +16,17 @@
 // So a block of one material has two slots from its first cut on, and every part cut off it
 // from the second cut on has three: outside, the block's earlier cut face, its own cut face.
 // The new faces' slot always takes the cut-face material current at that cut.
+//
+// A level that knows how many cuts it makes has the parts made while it loads (ReserveParts):
+// each cut then fills a part made ahead (World::CopyInto) instead of copying, and works in
+// buffers kept from the cuts before, so that a cut in play allocates nothing.
 #pragma once
 
 #include <functional>
 
 #include "engine/content/Assets.h"
 #include "engine/core/Engine.h"
+#include "engine/core/ObjectPool.h"
 #include "engine/math/Ray.h"
 #include "engine/render/Material.h"
 
@@ -40,6 +45,11 @@ public:
 
     /// Cuts along a world plane and reports to `handler` before returning.
     void Slice(const Plane& worldPlane, const SliceHandler& handler);
+    /// Makes `count` more parts ahead for the cuts to come, with room for what the cuts will
+    /// hold, and readies the slicer's buffers for this object's mesh.
+    void ReserveParts(size_t count);
+    /// Parts made ahead that no cut has taken yet.
+    size_t reservedParts() const { return _parts.available(); }
 
     /// The material of faces a cut opens (null: they show the first material).
     Material* cutFaceMaterial() const { return _cutFaceMaterial.get(); }
@@ -52,6 +62,7 @@ public:
 private:
     AssetRef<Material> _cutFaceMaterial; // "cutFaceMaterial"
     int _cutFaceSubMesh = -1;
+    ObjectPool _parts; // made ahead; not copied with the object
 };
 
 } // namespace engine

@@ -210,6 +210,17 @@ struct PhysicsSystem::Impl {
     Vec3 gravity{0, -9.81f, 0};
     std::vector<std::unique_ptr<detail::ColliderProxy>> colliders;
     std::vector<std::unique_ptr<detail::BodyProxy>> bodies;
+    // Proxies that went with their component, kept as new for the next one to come, so that
+    // switching a collider or body on in play allocates nothing of ours. Those made for
+    // components prepared before their creation (expected*) are kept for them.
+    std::vector<std::unique_ptr<detail::ColliderProxy>> spareColliders;
+    std::vector<std::unique_ptr<detail::BodyProxy>> spareBodies;
+    size_t expectedColliders = 0;
+    size_t expectedBodies = 0;
+    std::unique_ptr<detail::ColliderProxy> NewColliderProxy(bool expected);
+    std::unique_ptr<detail::BodyProxy> NewBodyProxy(bool expected);
+    void Recycle(std::unique_ptr<detail::ColliderProxy> p);
+    void Recycle(std::unique_ptr<detail::BodyProxy> b);
     /// Registered bodies by the registry slot of their object, for the owner walk up a hierarchy.
     std::vector<detail::BodyProxy*> bodyBySlot;
     std::vector<detail::Touch> touches; // after the last step, sorted by TouchLess

@@ -33,6 +33,13 @@ void Collider::OnActivate() {
     }
 }
 
+void Collider::OnPrepare() {
+    if (PhysicsSystem* physics = PhysicsSystem::CurrentOrNull(); physics && !_expected) {
+        _expected = true;
+        physics->Expect(*this);
+    }
+}
+
 void Collider::OnDeactivate() {
     if (_physics) {
         _physics->Remove(*this);

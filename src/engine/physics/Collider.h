@@ -47,6 +47,8 @@ public:
 
     void OnActivate() override;
     void OnDeactivate() override;
+    /// Has the physics system make this one's proxy now (see Component::OnPrepare).
+    void OnPrepare() override;
 
 protected:
     template <class T> static void DescribeCommon(Schema<T>& s) {
@@ -61,6 +63,7 @@ protected:
 private:
     friend class PhysicsSystem;
     PhysicsSystem* _physics = nullptr; // the system it is registered with, while active
+    bool _expected = false;            // prepared before its creation: a spare proxy waits for it
     detail::ColliderProxy* _proxy = nullptr;
 };
 

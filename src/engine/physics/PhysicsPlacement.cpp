@@ -3,6 +3,7 @@
 // was last given and changes only what differs.
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
@@ -85,11 +86,99 @@ void PhysicsSystem::Impl::WakeAround(const btCollisionObject& o) {
 
 // ---- colliders ----------------------------------------------------------------------
 
+// ---- spare proxies ------------------------------------------------------------------
+
+namespace {
+/// Spares kept beyond those expected; a scene's end frees the rest.
+constexpr size_t kSpareProxies = 256;
+/// Solid parts a body has room for at once.
+constexpr size_t kSolidsPerBody = 4;
+} // namespace
+
+std::unique_ptr<ColliderProxy> PhysicsSystem::Impl::NewColliderProxy(bool expected) {
+    // A spare waiting for an expected collider is not given to another.
+    if (expected ? !spareColliders.empty() : spareColliders.size() > expectedColliders) {
+        std::unique_ptr<ColliderProxy> p = std::move(spareColliders.back());
+        spareColliders.pop_back();
+        if (expected && expectedColliders > 0) {
+            --expectedColliders;
+        }
+        return p;
+    }
+    return std::make_unique<ColliderProxy>();
+}
+
+std::unique_ptr<BodyProxy> PhysicsSystem::Impl::NewBodyProxy(bool expected) {
+    if (expected ? !spareBodies.empty() : spareBodies.size() > expectedBodies) {
+        std::unique_ptr<BodyProxy> b = std::move(spareBodies.back());
+        spareBodies.pop_back();
+        if (expected && expectedBodies > 0) {
+            --expectedBodies;
+        }
+        return b;
+    }
+    auto b = std::make_unique<BodyProxy>();
+    b->solids.reserve(kSolidsPerBody);
+    return b;
+}
+
+void PhysicsSystem::Impl::Recycle(std::unique_ptr<ColliderProxy> p) {
+    // As new: its Bullet parts go now, as they would with the proxy.
+    *p = ColliderProxy{};
+    if (spareColliders.size() < spareColliders.capacity()) {
+        spareColliders.push_back(std::move(p));
+    }
+}
+
+void PhysicsSystem::Impl::Recycle(std::unique_ptr<BodyProxy> b) {
+    if (spareBodies.size() >= spareBodies.capacity()) {
+        return;
+    }
+    // Made new in the same memory, keeping only the room of its list of parts.
+    std::vector<ColliderProxy*> solids = std::move(b->solids);
+    solids.clear();
+    BodyProxy* at = b.get();
+    at->~BodyProxy();
+    new (at) BodyProxy();
+    at->solids = std::move(solids);
+    spareBodies.push_back(std::move(b));
+}
+
+void PhysicsSystem::Expect(Collider& collider) {
+    (void)collider;
+    Impl& m = *_impl;
+    ++m.expectedColliders;
+    m.spareColliders.reserve(std::max(kSpareProxies, m.expectedColliders));
+    while (m.spareColliders.size() < m.expectedColliders) {
+        m.spareColliders.push_back(std::make_unique<ColliderProxy>());
+    }
+    m.colliders.reserve(m.colliders.size() + m.expectedColliders);
+}
+
+void PhysicsSystem::Expect(RigidBody& body) {
+    Impl& m = *_impl;
+    ++m.expectedBodies;
+    m.spareBodies.reserve(std::max(kSpareProxies, m.expectedBodies));
+    while (m.spareBodies.size() < m.expectedBodies) {
+        auto b = std::make_unique<BodyProxy>();
+        b->solids.reserve(kSolidsPerBody);
+        m.spareBodies.push_back(std::move(b));
+    }
+    m.bodies.reserve(m.bodies.size() + m.expectedBodies);
+    const uint32_t slot = body.object().Id().index;
+    if (slot >= m.bodyBySlot.size()) {
+        m.bodyBySlot.resize(static_cast<size_t>(slot) + 1, nullptr);
+    }
+}
+
+// ---- colliders ----------------------------------------------------------------------
+
 void PhysicsSystem::Impl::AddCollider(Collider& c) {
     if (c._proxy) {
         return;
     }
-    auto p = std::make_unique<ColliderProxy>();
+    std::unique_ptr<ColliderProxy> p = NewColliderProxy(c._expected);
+    c._expected = false;
     p->collider = &c;
     p->kind = c.shape();
     if (c.shape() == Collider::Shape::Box) {
@@ -113,11 +202,13 @@ void PhysicsSystem::Impl::RemoveCollider(Collider& c) {
     c._proxy = nullptr;
     c._physics = nullptr;
     const size_t index = p->index;
+    std::unique_ptr<ColliderProxy> gone = std::move(colliders[index]);
     if (index + 1 != colliders.size()) {
         colliders[index] = std::move(colliders.back());
         colliders[index]->index = index;
     }
     colliders.pop_back();
+    Recycle(std::move(gone));
 }
 
 BodyProxy* PhysicsSystem::Impl::FindOwner(const ColliderProxy& p) const {
@@ -304,7 +395,8 @@ void PhysicsSystem::Impl::AddBody(RigidBody& r) {
                       " already has a rigid body; the second one does nothing");
         return;
     }
-    auto b = std::make_unique<BodyProxy>();
+    std::unique_ptr<BodyProxy> b = NewBodyProxy(r._expected);
+    r._expected = false;
     b->body = &r;
     btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &b->compound, btVector3(1, 1, 1));
     b->rb = std::make_unique<btRigidBody>(info);
@@ -354,11 +446,13 @@ void PhysicsSystem::Impl::RemoveBody(RigidBody& r) {
     r._proxy = nullptr;
     r._physics = nullptr;
     const size_t index = b->index;
+    std::unique_ptr<BodyProxy> gone = std::move(bodies[index]);
     if (index + 1 != bodies.size()) {
         bodies[index] = std::move(bodies.back());
         bodies[index]->index = index;
     }
     bodies.pop_back();
+    Recycle(std::move(gone));
 }
 
 void PhysicsSystem::Impl::SyncBodyState(BodyProxy& b) {

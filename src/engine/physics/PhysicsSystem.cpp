@@ -30,6 +30,8 @@ PhysicsSystem::Impl::Impl(World& w) : world(w) {
     touches.reserve(512);
     found.reserve(512);
     events.reserve(256);
+    spareColliders.reserve(256);
+    spareBodies.reserve(256);
 }
 
 PhysicsSystem::Impl::~Impl() {
@@ -288,6 +290,11 @@ size_t PhysicsSystem::colliderCount() const {
 }
 size_t PhysicsSystem::bodyCount() const {
     return _impl->bodies.size();
+}
+
+void PhysicsSystem::SceneUnloaded() {
+    _impl->expectedColliders = 0;
+    _impl->expectedBodies = 0;
 }
 
 void PhysicsSystem::Add(Collider& collider) {

@@ -45,6 +45,8 @@ public:
     void SetGravity(Vec3 metresPerSecond2);
 
     void PhysicsStep(float stepSeconds) override;
+    /// The prepared components that were still to come went with the scene.
+    void SceneUnloaded() override;
 
     /// See Physics::Raycast.
     std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance,
@@ -62,6 +64,11 @@ public:
         size_t asleep = 0;
     };
     BodyActivity bodyActivity() const;
+
+    /// A collider or body built inactive will be added in a frame of play: its proxy is made
+    /// now, and kept for it (called by the components' OnPrepare).
+    void Expect(Collider& collider);
+    void Expect(RigidBody& body);
 
     // Called by the components as they become active and inactive.
     void Add(Collider& collider);

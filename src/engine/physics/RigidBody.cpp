@@ -86,6 +86,13 @@ void RigidBody::OnActivate() {
     }
 }
 
+void RigidBody::OnPrepare() {
+    if (PhysicsSystem* physics = PhysicsSystem::CurrentOrNull(); physics && !_expected) {
+        _expected = true;
+        physics->Expect(*this);
+    }
+}
+
 void RigidBody::OnDeactivate() {
     if (_physics) {
         _physics->Remove(*this);

@@ -88,6 +88,8 @@ public:
 
     void OnActivate() override;
     void OnDeactivate() override;
+    /// Has the physics system make this one's proxy now (see Component::OnPrepare).
+    void OnPrepare() override;
 
 private:
     friend class PhysicsSystem;
@@ -107,6 +109,7 @@ private:
     std::optional<Vec3> _movePosition;
     std::optional<Quat> _moveRotation;
     PhysicsSystem* _physics = nullptr; // the system it is registered with, while active
+    bool _expected = false;            // prepared before its creation: a spare proxy waits for it
     detail::BodyProxy* _proxy = nullptr;
 };
 

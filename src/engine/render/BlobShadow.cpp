@@ -8,7 +8,12 @@ namespace engine {
 namespace {
 
 std::vector<BlobShadow*>& ActiveList() {
-    static std::vector<BlobShadow*> list;
+    // With room: shadows are switched on in play (a cut part's, a pressed block's).
+    static std::vector<BlobShadow*> list = [] {
+        std::vector<BlobShadow*> made;
+        made.reserve(256);
+        return made;
+    }();
     return list;
 }
 

@@ -16,6 +16,30 @@ std::vector<std::unique_ptr<Material>>& RuntimeMaterials() {
     return pool;
 }
 
+// Materials kept for the next copies: those a scene change found unused, and some made with
+// room, so that a renderer asking for its own copy in play takes one instead of allocating.
+constexpr size_t kReadySpares = 192;
+constexpr size_t kMostSpares = 512;
+constexpr size_t kPropertiesRoom = 16;
+
+std::unique_ptr<Material> NewSpare() {
+    auto m = std::make_unique<Material>();
+    m->ReserveRoom(kPropertiesRoom);
+    return m;
+}
+
+std::vector<std::unique_ptr<Material>>& SpareMaterials() {
+    static std::vector<std::unique_ptr<Material>> spares = [] {
+        std::vector<std::unique_ptr<Material>> made;
+        made.reserve(kMostSpares);
+        while (made.size() < kReadySpares) {
+            made.push_back(NewSpare());
+        }
+        return made;
+    }();
+    return spares;
+}
+
 template <class P> const P* FindProperty(const std::vector<P>& list, std::string_view name) {
     for (const P& p : list) {
         if (p.name == name) {
@@ -162,11 +186,48 @@ std::unique_ptr<Asset> LoadMaterial(const Value& file, AssetLoadContext& context
 } // namespace
 
 Material* Material::Instantiate(const Material& source) {
-    auto copy = std::make_unique<Material>(source);
-    copy->path.clear(); // a copy is nobody's asset
+    std::unique_ptr<Material> copy;
+    std::vector<std::unique_ptr<Material>>& spares = SpareMaterials();
+    for (size_t i = spares.size(); i-- > 0;) {
+        if (spares[i]->HasRoomFor(source)) {
+            copy = std::move(spares[i]);
+            spares.erase(spares.begin() + static_cast<std::ptrdiff_t>(i));
+            copy->AssignValues(source);
+            break;
+        }
+    }
+    if (!copy) {
+        copy = std::make_unique<Material>(source);
+        copy->path.clear(); // a copy is nobody's asset
+    }
     Material* pointer = copy.get();
     RuntimeMaterials().push_back(std::move(copy));
     return pointer;
+}
+
+void Material::AssignValues(const Material& source) {
+    shader = source.shader;
+    transparent = source.transparent;
+    renderQueue = source.renderQueue;
+    doubleSided = source.doubleSided;
+    _colors = source._colors;
+    _floats = source._floats;
+    _textures = source._textures;
+}
+
+void Material::ReserveRoom(size_t properties) {
+    shader.reserve(32);
+    _colors.reserve(properties);
+    _floats.reserve(properties);
+    _textures.reserve(properties);
+}
+
+bool Material::HasRoomFor(const Material& source) const {
+    // Property names are short enough to be kept inside their strings.
+    return shader.capacity() >= source.shader.size() &&
+           _colors.capacity() >= source._colors.size() + 2 &&
+           _floats.capacity() >= source._floats.size() + 2 &&
+           _textures.capacity() >= source._textures.size() + 2;
 }
 
 bool Material::HasProperty(std::string_view name) const {
@@ -209,17 +270,31 @@ bool IsBuiltInShader(std::string_view name) {
 
 void RegisterMaterialKind(AssetLibrary& library) {
     library.RegisterKind(Material::kAssetKind, LoadMaterial);
+    // The first scene's copies come from the spares too, made now, before any play.
+    SpareMaterials();
+    RuntimeMaterials().reserve(kMostSpares);
 }
 
 void ReleaseUnusedMaterials(std::vector<const Material*> inUse) {
     std::sort(inUse.begin(), inUse.end());
     auto& pool = RuntimeMaterials();
-    pool.erase(std::remove_if(pool.begin(), pool.end(),
-                              [&](const std::unique_ptr<Material>& m) {
-                                  return !std::binary_search(inUse.begin(), inUse.end(),
-                                                             static_cast<const Material*>(m.get()));
-                              }),
-               pool.end());
+    auto& spares = SpareMaterials();
+    spares.reserve(kMostSpares);
+    size_t kept = 0;
+    for (std::unique_ptr<Material>& m : pool) {
+        if (std::binary_search(inUse.begin(), inUse.end(), static_cast<const Material*>(m.get()))) {
+            pool[kept++] = std::move(m);
+        } else if (spares.size() < kMostSpares) {
+            m->ReserveRoom(kPropertiesRoom);
+            spares.push_back(std::move(m)); // nobody shows it: the next copy takes it
+        }
+    }
+    pool.resize(kept);
+    while (spares.size() < kReadySpares) {
+        spares.push_back(NewSpare());
+    }
+    // Room for the copies of a scene's play, so that keeping one allocates nothing.
+    pool.reserve(pool.size() + kMostSpares);
 }
 
 size_t RuntimeMaterialCount() {

@@ -38,6 +38,12 @@ public:
     /// copied from another"). It stays valid while any renderer shows it and at least until
     /// the next scene change.
     static Material* Instantiate(const Material& source);
+    /// Takes `source`'s shader and properties (not its path), into the room this one has.
+    void AssignValues(const Material& source);
+    /// Room for `properties` of each kind.
+    void ReserveRoom(size_t properties);
+    /// Whether AssignValues(source), and a couple of properties more, fit without allocating.
+    bool HasRoomFor(const Material& source) const;
 
     /// "lit", "unlit", "transparent", "sand", "glass", "skybox-gradient", "skybox-solid", ...
     std::string shader = "lit";

@@ -2,6 +2,8 @@
 
 #include "engine/geometry/Primitives.h"
 
+#include <utility>
+
 namespace engine {
 
 void MeshFilter::Describe(Schema<MeshFilter>& s) {
@@ -15,6 +17,12 @@ void MeshFilter::SetMesh(Mesh mesh) {
     _mesh.RecalculateBounds();
     // A fresh version even when the new mesh came with an old one, so that whoever cached
     // this filter's mesh uploads the new one.
+    _mesh.MarkChanged();
+}
+
+void MeshFilter::SwapMesh(Mesh& other) {
+    std::swap(_mesh, other);
+    _mesh.RecalculateBounds();
     _mesh.MarkChanged();
 }
 

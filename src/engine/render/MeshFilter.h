@@ -17,6 +17,9 @@ public:
     Mesh& mutableMesh() { return _mesh; }
     /// Replaces the mesh (bounds recalculated, marked changed).
     void SetMesh(Mesh mesh);
+    /// Trades meshes with `other`, buffers and all (this one's bounds recalculated, marked
+    /// changed): a mesh made elsewhere goes in, and the old one's room comes out for reuse.
+    void SwapMesh(Mesh& other);
 
     void OnCopiedFrom(const Component& source) override;
 

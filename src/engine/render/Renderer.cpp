@@ -55,6 +55,17 @@ const std::vector<Material*>& Renderer::List() const {
     return _materials;
 }
 
+void Renderer::AssignSharedMaterials(std::span<Material* const> materials) {
+    _listed = true;
+    _materials.assign(materials.begin(), materials.end());
+    _ownCopies.erase(std::remove_if(_ownCopies.begin(), _ownCopies.end(),
+                                    [this](const Material* m) {
+                                        return std::find(_materials.begin(), _materials.end(), m) ==
+                                               _materials.end();
+                                    }),
+                     _ownCopies.end());
+}
+
 void Renderer::SetSharedMaterials(std::vector<Material*> materials) {
     _listed = true;
     _materials = std::move(materials);
@@ -93,6 +104,10 @@ Material* Renderer::material() {
 }
 
 std::vector<Material*> Renderer::materials() {
+    return ownMaterials();
+}
+
+const std::vector<Material*>& Renderer::ownMaterials() {
     List();
     for (Material*& m : _materials) {
         if (m && !OwnsCopy(m)) {
@@ -125,6 +140,18 @@ void Renderer::OnCreate() {
     // A copied renderer keeps what its source showed; content gives the designer's list, unless
     // something set a list (or changed a copy) before the object was first active.
     List();
+}
+
+void Renderer::OnPrepare() {
+    // Shown later, in play: the list is made now, with room for the slots a cut adds and the
+    // copies asked for, and the list of active renderers has room.
+    List();
+    _materials.reserve(8);
+    _ownCopies.reserve(8);
+    std::vector<Renderer*>& active = ActiveList();
+    if (active.capacity() < active.size() + 64) {
+        active.reserve(active.size() + 256);
+    }
 }
 
 void Renderer::OnActivate() {

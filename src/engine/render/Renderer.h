@@ -9,6 +9,7 @@
 // without a material of its own is drawn with the last material of the list.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -25,6 +26,8 @@ public:
     /// The materials as given (shared with other renderers until a copy is asked for).
     const std::vector<Material*>& sharedMaterials() const { return List(); }
     void SetSharedMaterials(std::vector<Material*> materials);
+    /// The same, copied into the room the list has: allocates nothing once it has grown.
+    void AssignSharedMaterials(std::span<Material* const> materials);
     Material* sharedMaterial() const { return List().empty() ? nullptr : List()[0]; }
     void SetSharedMaterial(Material* material);
 
@@ -32,6 +35,8 @@ public:
     Material* material();
     /// Own copies of all materials, read and written back as a whole.
     std::vector<Material*> materials();
+    /// Own copies of all materials (made on first call), the renderer's list itself.
+    const std::vector<Material*>& ownMaterials();
     void SetMaterials(const std::vector<Material*>& materials) { SetSharedMaterials(materials); }
     /// Whether `m` is a copy this renderer made for itself.
     bool OwnsCopy(const Material* m) const;
@@ -48,6 +53,8 @@ public:
     void OnActivate() override;
     void OnDeactivate() override;
     void OnCopiedFrom(const Component& source) override;
+    /// Takes the designer's materials now and makes room among the active renderers.
+    void OnPrepare() override;
 
 protected:
     std::vector<AssetRef<Material>> _designerMaterials; // read from content: "materials"

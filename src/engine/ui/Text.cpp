@@ -38,7 +38,10 @@ void Text::SetText(std::string_view text) {
     }
     _text.assign(text);
     if (trace::Enabled()) {
-        trace::Record("text", {{"object", object().Path()}, {"text", _text}});
+        thread_local std::string path; // kept, so that a text set in play allocates nothing
+        path.clear();
+        object().AppendPath(path);
+        trace::Record("text", {{"object", path}, {"text", _text}});
     }
 }
 
@@ -75,7 +78,16 @@ const TextLayout* Text::LayOut(const UiRect& rect) {
     return &_layout;
 }
 
+void Text::OnPrepare() {
+    // Labels change in play ("87% ACCURATE", a level number): room for a longer one is made
+    // with the content, not in the frame that sets it.
+    _text.reserve(kReservedCharacters);
+    _laidOutText.reserve(kReservedCharacters);
+    _layout.Reserve(kReservedCharacters, kReservedLines);
+}
+
 void Text::OnCreate() {
+    OnPrepare(); // a label made in play, or shown from the start
     Font* f = ResolvedFont();
     if (!f) {
         return;

@@ -30,6 +30,9 @@ public:
 
     Text() { raycastTarget = false; }
     static void Describe(Schema<Text>& s);
+    /// Text length (bytes) and lines the label has room for without allocating.
+    static constexpr size_t kReservedCharacters = 64;
+    static constexpr size_t kReservedLines = 4;
 
     const std::string& text() const { return _text; }
     void SetText(std::string_view text);
@@ -43,6 +46,8 @@ public:
     void Draw(UiDrawList& list, const UiElement& element) override;
     /// Prepares the glyphs it will draw (see Font.h), while its scene or template loads.
     void OnCreate() override;
+    /// Makes room for a longer text (see Component::OnPrepare).
+    void OnPrepare() override;
 
 private:
     TextStyle Style() const;

@@ -64,6 +64,14 @@ struct TextLayout {
         float width;
     };
     std::vector<Line> lines;
+
+    /// Room for a text of `characters` on `lines` lines, so that laying out one up to that
+    /// long in play takes no allocation.
+    void Reserve(size_t characters, size_t lineCount) {
+        glyphs.reserve(characters);
+        glyphIndices.reserve(characters);
+        lines.reserve(lineCount);
+    }
 };
 
 void LayOutText(const Font& font, std::string_view utf8, const UiRect& rect, const TextStyle& style,

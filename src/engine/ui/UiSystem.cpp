@@ -160,6 +160,18 @@ void SetPosition(PointerEvent* record, Vec2 position) {
 UiSystem::UiSystem(World& world) : _world(world) {
     _drawList.quads.reserve(1024);
     _canvases.reserve(8);
+    _pointers.reserve(kReservedPointers);
+    _sparePointers.reserve(kReservedPointers);
+    // A few fingers' records made ahead, so that the first presses allocate nothing either.
+    _records.reserve(4 * kReservedPointers);
+    _freeRecords.reserve(4 * kReservedPointers);
+    for (size_t i = 0; i < 4; ++i) {
+        _records.push_back(std::make_unique<PointerEvent>());
+        _freeRecords.push_back(_records.back().get());
+    }
+    for (size_t i = 0; i < 2; ++i) {
+        _sparePointers.push_back(std::make_unique<Pointer>());
+    }
     _worldTexts.reserve(32);
 }
 
@@ -171,6 +183,17 @@ UiSystem::Pointer& UiSystem::PointerFor(int id, bool touch) {
             p->touch = touch;
             return *p;
         }
+    }
+    // A lifted finger's record serves the next finger, so that a press allocates nothing.
+    if (!_sparePointers.empty()) {
+        std::unique_ptr<Pointer> p = std::move(_sparePointers.back());
+        _sparePointers.pop_back();
+        *p = Pointer{};
+        p->id = id;
+        p->touch = touch;
+        p->hoverEvent.pointerId = id;
+        _pointers.push_back(std::move(p));
+        return *_pointers.back();
     }
     auto p = std::make_unique<Pointer>();
     p->id = id;
@@ -389,8 +412,14 @@ void UiSystem::FrameBegin() {
         }
         p->moved = false;
     }
-    std::erase_if(_pointers,
-                  [](const std::unique_ptr<Pointer>& p) { return p->touch && !p->down; });
+    for (size_t i = 0; i < _pointers.size();) {
+        if (_pointers[i]->touch && !_pointers[i]->down) {
+            _sparePointers.push_back(std::move(_pointers[i]));
+            _pointers.erase(_pointers.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
 }
 
 void UiSystem::FrameLate() {

@@ -83,6 +83,8 @@ private:
     std::vector<Canvas*> _canvases;
     std::vector<WorldText*> _worldTexts;
     std::vector<std::unique_ptr<Pointer>> _pointers;
+    std::vector<std::unique_ptr<Pointer>> _sparePointers; // lifted fingers', for the next ones
+    static constexpr size_t kReservedPointers = 10;
     // Records are never freed while the system lives: a component may still hold one.
     std::vector<std::unique_ptr<PointerEvent>> _records;
     std::vector<PointerEvent*> _freeRecords;

@@ -4,6 +4,7 @@
 
 #include "engine/core/Trace.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/Text.h"
 
 namespace engine {
 namespace {
@@ -25,7 +26,13 @@ void WorldText::Describe(Schema<WorldText>& s) {
     s.Field("font", &WorldText::font).Doc("Font asset; empty: fonts/default");
 }
 
+void WorldText::OnPrepare() {
+    _text.reserve(Text::kReservedCharacters);
+    _layout.Reserve(Text::kReservedCharacters, Text::kReservedLines);
+}
+
 void WorldText::OnCreate() {
+    OnPrepare();
     if (Font* f = ResolvedFont()) {
         f->Prepare(_text, kGlyphPixels, false);
         f->Prepare(f->preloadCharacters(), kGlyphPixels, false);
@@ -38,7 +45,10 @@ void WorldText::SetText(std::string_view text) {
     }
     _text.assign(text);
     if (trace::Enabled()) {
-        trace::Record("text", {{"object", object().Path()}, {"text", _text}});
+        thread_local std::string path; // kept, so that a text set in play allocates nothing
+        path.clear();
+        object().AppendPath(path);
+        trace::Record("text", {{"object", path}, {"text", _text}});
     }
 }
 

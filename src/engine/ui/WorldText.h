@@ -45,6 +45,8 @@ public:
     static void Collect(const World& world, std::vector<WorldText*>& out);
 
     void OnCreate() override; ///< prepares its glyphs (see Font.h)
+    /// Makes room for a longer text (see Component::OnPrepare).
+    void OnPrepare() override;
     void OnActivate() override;
     void OnDeactivate() override;
 

@@ -186,7 +186,8 @@ void PlayerManager::FinishCurrentProcess() {
     fractured->SetActive(true);
     engine::MeshRenderer* flat = pressed->Get<engine::MeshRenderer>();
     if (engine::Material* m = flat ? flat->material() : nullptr) {
-        std::vector<engine::MeshRenderer*> pieces;
+        std::vector<engine::MeshRenderer*>& pieces = _shatterPieces;
+        pieces.clear();
         fractured->GetAllInChildren(pieces, false);
         for (engine::MeshRenderer* piece : pieces) {
             piece->SetSharedMaterial(m); // one material with the pressed substance

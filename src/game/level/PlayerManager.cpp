@@ -49,7 +49,9 @@ KnifeGroups KnifeGroupsOf(const engine::AudioSource* holder) {
     return groups;
 }
 
-std::string Count(size_t n) { return std::to_string(n); }
+std::string Count(size_t n) {
+    return std::to_string(n);
+}
 
 /// The load-time checks of a template: each names the field whose value would leave the
 /// player stuck somewhere in the level.
@@ -73,7 +75,8 @@ std::string CheckLevel(const PlayerManager& p) {
         // A glass level pours two layers; a quota of none or less would never let the
         // pressing begin, or would begin it at once.
         if (p.requiredPourAmounts.size() < 2) {
-            return "requiredPourAmounts: a glass level needs a quota for each of its two layers, got " +
+            return "requiredPourAmounts: a glass level needs a quota for each of its two layers, "
+                   "got " +
                    Count(p.requiredPourAmounts.size());
         }
         for (size_t i = 0; i < p.requiredPourAmounts.size(); ++i) {
@@ -93,13 +96,15 @@ std::string CheckLevel(const PlayerManager& p) {
             return "cutPoints: the cutting stage needs its cut points";
         }
         if (p.cutPoints->childCount() == 0) {
-            return "cutPoints: " + p.cutPoints->Path() + " has no children, so there is no cut to make";
+            return "cutPoints: " + p.cutPoints->Path() +
+                   " has no children, so there is no cut to make";
         }
     }
     if (p.laser) {
         // A shattering level shatters only once every layer it counts has been pressed, and
         // can only press layers it has.
-        if (p.totalProcessAmount < 1 || p.totalProcessAmount > static_cast<int>(p.flagParts.size())) {
+        if (p.totalProcessAmount < 1 ||
+            p.totalProcessAmount > static_cast<int>(p.flagParts.size())) {
             return "totalProcessAmount: must be between 1 and the " + Count(p.flagParts.size()) +
                    " layers of flagParts, got " + std::to_string(p.totalProcessAmount);
         }
@@ -132,7 +137,8 @@ std::string CheckLevel(const PlayerManager& p) {
     }
     if (p.activeKnifeIndex < 0 || p.activeKnifeIndex >= groups.a->childCount()) {
         return "activeKnifeIndex: must name one of the " + std::to_string(groups.a->childCount()) +
-               " knife models of " + groups.a->Path() + ", got " + std::to_string(p.activeKnifeIndex);
+               " knife models of " + groups.a->Path() + ", got " +
+               std::to_string(p.activeKnifeIndex);
     }
     return {};
 }
@@ -326,6 +332,7 @@ void PlayerManager::OnCreate() {
     if (!instance.IsLive()) {
         instance = this;
     }
+    _shatterPieces.reserve(256);
 }
 
 void PlayerManager::OnStart() {
@@ -353,7 +360,8 @@ void PlayerManager::OnStart() {
         input->onRelease.AddListener([this] { OnRelease(); }, this);
     }
     if (laser) {
-        laser->onEndReached.AddListener([this](double percent) { OnShatterCompleted(percent); }, this);
+        laser->onEndReached.AddListener([this](double percent) { OnShatterCompleted(percent); },
+                                        this);
     }
     chosenColors.assign(3, 0);
     if (draggableObjects) {
@@ -370,6 +378,9 @@ void PlayerManager::OnStart() {
     container.transform().SetPositionAndRotation({0, 0, 0}, engine::Quat(1, 0, 0, 0));
     sandContainer = &container;
     currentGlassMesh = glassMeshes.empty() ? engine::Ref<GlassMesh>() : glassMeshes[0];
+    if (!isOneBigSand && !laser) {
+        FillSandPieces();
+    }
 
     if (laser) {
         MakeShatteringSounds();
@@ -381,7 +392,8 @@ void PlayerManager::OnStart() {
     if (um) {
         // A glass level pours while a colour is held; the other kinds take a colour by a tap.
         const bool byTap = isOneBigSand || laser;
-        for (engine::Button* button : {um->colorButton0.Get(), um->colorButton1.Get(), um->colorButton2.Get()}) {
+        for (engine::Button* button :
+             {um->colorButton0.Get(), um->colorButton1.Get(), um->colorButton2.Get()}) {
             if (!button) {
                 continue;
             }
@@ -441,7 +453,9 @@ void PlayerManager::Decorate() {
             sky->SetColor("_Color2", level->skyboxColor.topColor);
         }
     } else if (kap && kap->childCount() > 0) {
-        const int shown = level->skyboxIndex >= 0 && level->skyboxIndex < kap->childCount() ? level->skyboxIndex : 0;
+        const int shown = level->skyboxIndex >= 0 && level->skyboxIndex < kap->childCount()
+                              ? level->skyboxIndex
+                              : 0;
         kap->child(shown).SetActive(true);
     }
 }
@@ -461,13 +475,15 @@ void PlayerManager::ChooseKnife() {
     const bool ios = level && level->ios;
     if (level && finalPaintedSliceableMesh) {
         if (engine::Sliceable* slicer = finalPaintedSliceableMesh->Get<engine::Sliceable>()) {
-            slicer->SetCutFaceMaterial(ios ? level->sandCuttingInIOS.get() : level->sandCuttingIn.get());
+            slicer->SetCutFaceMaterial(ios ? level->sandCuttingInIOS.get()
+                                           : level->sandCuttingIn.get());
         }
     }
     groups.a->SetActive(!ios);
     groups.b->SetActive(ios);
     engine::SceneObject& chosen = ios ? *groups.b : *groups.a;
-    const int k = level && level->isMakingCreativeVideo ? static_cast<int>(level->knifeType) : activeKnifeIndex;
+    const int k = level && level->isMakingCreativeVideo ? static_cast<int>(level->knifeType)
+                                                        : activeKnifeIndex;
     if (k >= 0 && k < chosen.childCount()) {
         chosen.child(k).SetActive(true);
     } else {
@@ -528,8 +544,10 @@ void PlayerManager::OnPress() {
     if (!laser->object().activeSelf()) {
         for (size_t i = 0; i < shatteredObjectMaterials.size() && i < chosenColors.size(); ++i) {
             const int chosen = chosenColors[i];
-            if (shatteredObjectMaterials[i] && chosen >= 0 && chosen < static_cast<int>(lastObjectColors.size())) {
-                shatteredObjectMaterials[i]->SetColor(lastObjectColors[static_cast<size_t>(chosen)]);
+            if (shatteredObjectMaterials[i] && chosen >= 0 &&
+                chosen < static_cast<int>(lastObjectColors.size())) {
+                shatteredObjectMaterials[i]->SetColor(
+                    lastObjectColors[static_cast<size_t>(chosen)]);
             }
         }
         laser->object().SetActive(true);
@@ -592,4 +610,6 @@ void PlayerManager::EnterTrophyRoom() {
     world().LoadScene(1);
 }
 
-engine::Template* PlayerManager::smoothCube() const { return engine::LoadTemplate(kSandPiecePath); }
+engine::Template* PlayerManager::smoothCube() const {
+    return engine::LoadTemplate(kSandPiecePath);
+}

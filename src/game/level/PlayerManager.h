@@ -22,6 +22,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/content/Template.h"
 #include "engine/core/Engine.h"
+#include "engine/core/ObjectPool.h"
 #include "engine/core/Routine.h"
 #include "engine/geometry_components/BendDeformer.h"
 #include "engine/geometry_components/SplineFollower.h"
@@ -226,11 +227,22 @@ public:
     void ArrangeMainInsideMaterial();
 
 private:
+    /// The pieces a shatter dresses, gathered into room made when the level loads.
+    std::vector<engine::MeshRenderer*> _shatterPieces;
     void Decorate();
     void ChooseKnife();
 
     // Each stage's own working state, kept next to the stage that uses it.
     // ---- pouring (private) ----
+    /// Every sand piece the layers' quotas call for, made while the level loads (a glass level
+    /// only), each with its own copy of the sand of its place in its layer; a pour takes the
+    /// next one.
+    engine::ObjectPool _sandPieces;
+    /// Which band of sand (0 to 2) each piece of the pool was given, in pool order.
+    std::vector<int> _pieceBands;
+    /// The three sands, loaded with the level.
+    engine::Material* _sandMaterials[3] = {nullptr, nullptr, nullptr};
+    void FillSandPieces();
     // ---- pressing (private) ----
     /// After the second layer's pressing: the painted block goes to the cutting position.
     void SetUpCutting();

@@ -34,11 +34,11 @@ constexpr float kSpoutSpread = 0.5f;
 constexpr const char* kSandMaterials[] = {"materials/sand-material-0", "materials/sand-material-1",
                                           "materials/sand-material-2"};
 
-const char* SandMaterialFor(int sandIndex) {
+int SandBandFor(int sandIndex) {
     if (sandIndex <= 5) {
-        return kSandMaterials[0];
+        return 0;
     }
-    return sandIndex <= 10 ? kSandMaterials[1] : kSandMaterials[2];
+    return sandIndex <= 10 ? 1 : 2;
 }
 
 /// How far the one-big-sand painters travel along z, out and back, and how long each way takes.
@@ -206,13 +206,79 @@ engine::Routine PlayerManager::StartPour(int colorIndex) {
     }
 }
 
-void PlayerManager::Pour(int sandIndex, int sandColorIndex) {
+namespace {
+
+/// Shows `sand` on the piece, through a copy of its own.
+void GiveSand(engine::MeshRenderer& renderer, engine::Material* sand) {
+    if (sand) {
+        renderer.SetSharedMaterial(sand);
+    }
+    if (engine::Material* own = renderer.material()) {
+        // The colour is the pour's; it is there now so that setting it adds nothing.
+        own->SetColor("_Color", own->color());
+    }
+}
+
+} // namespace
+
+void PlayerManager::FillSandPieces() {
     engine::Template* pieceTemplate = smoothCube();
     engine::SceneObject* container = sandContainer.GetLive();
-    if (!pieceTemplate || !container || !ValidColor(colors, sandColorIndex)) {
+    engine::AssetLibrary* library = engine::AssetLibrary::CurrentOrNull();
+    if (!pieceTemplate || !container || !library) {
         return;
     }
-    engine::SceneObject* piece = engine::Instantiate(*pieceTemplate);
+    for (int band = 0; band < 3; ++band) {
+        std::string error;
+        _sandMaterials[band] = library->Get<engine::Material>(kSandMaterials[band], &error);
+        if (!_sandMaterials[band]) {
+            engine::LogDiagnostic("PlayerManager: " + error);
+        }
+    }
+    std::vector<int> bands;
+    for (const int quota : requiredPourAmounts) {
+        for (int i = 0; i < quota; ++i) {
+            bands.push_back(SandBandFor(i));
+        }
+    }
+    container->transform().ReserveChildren(bands.size());
+    size_t made = 0;
+    _sandPieces.Fill(world(), "sand-piece-pool", bands.size(),
+                     [&](engine::SceneObject& holder) -> engine::SceneObject* {
+                         engine::SceneObject* piece = engine::Instantiate(*pieceTemplate, &holder);
+                         if (piece) {
+                             if (auto* renderer =
+                                     piece->GetInChildren<engine::MeshRenderer>(true)) {
+                                 GiveSand(*renderer, _sandMaterials[bands[made]]);
+                             }
+                             ++made;
+                         }
+                         return piece;
+                     });
+    bands.resize(made);
+    _pieceBands = std::move(bands);
+    // Each piece listens to the presses from its first step on.
+    for (engine::Event* e : {&onPressed, &onCrushedCompletely, &onStopPainting}) {
+        e->Reserve(made + 8);
+    }
+}
+
+void PlayerManager::Pour(int sandIndex, int sandColorIndex) {
+    engine::SceneObject* container = sandContainer.GetLive();
+    if (!container || !ValidColor(colors, sandColorIndex)) {
+        return;
+    }
+    const int band = SandBandFor(sandIndex);
+    // A piece made with the level, when its sand is the one this place in the layer takes; a
+    // piece beyond the pool, or one given another sand, is made and tinted now.
+    bool prepared = false;
+    engine::SceneObject* piece = _sandPieces.Take();
+    if (piece) {
+        const size_t made = _sandPieces.takenCount() - 1; // its place in the pool
+        prepared = made < _pieceBands.size() && _pieceBands[made] == band;
+    } else if (engine::Template* pieceTemplate = smoothCube()) {
+        piece = engine::Instantiate(*pieceTemplate);
+    }
     if (!piece) {
         return;
     }
@@ -223,13 +289,17 @@ void PlayerManager::Pour(int sandIndex, int sandColorIndex) {
 
     const engine::Color color = colors[static_cast<size_t>(sandColorIndex)];
     if (auto* renderer = piece->GetInChildren<engine::MeshRenderer>(true)) {
-        std::string error;
-        engine::Material* sand = engine::AssetLibrary::Current().Get<engine::Material>(
-            SandMaterialFor(sandIndex), &error);
-        if (sand) {
-            renderer->SetSharedMaterial(sand);
-        } else {
-            engine::LogDiagnostic("PlayerManager: " + error);
+        if (!prepared) {
+            engine::Material* sand = _sandMaterials[band];
+            if (!sand) {
+                std::string error;
+                sand = engine::AssetLibrary::Current().Get<engine::Material>(kSandMaterials[band],
+                                                                             &error);
+                if (!sand) {
+                    engine::LogDiagnostic("PlayerManager: " + error);
+                }
+            }
+            GiveSand(*renderer, sand);
         }
         if (engine::Material* own = renderer->material()) {
             own->SetColor("_Color", color);

@@ -72,7 +72,9 @@ void SetWorldY(engine::Transform& t, float y) {
     t.SetPosition({p.x, y, p.z});
 }
 
-engine::RigidBody* BodyOf(const engine::Ref<engine::RigidBody>& body) { return body.GetLive(); }
+engine::RigidBody* BodyOf(const engine::Ref<engine::RigidBody>& body) {
+    return body.GetLive();
+}
 
 } // namespace
 
@@ -107,17 +109,20 @@ void PlayerManager::PrearrangeGlassMeshColor() {
     }
     sphere->SetColor(base);
     engine::Transform& t = painter->transform();
-    t.SetLocalPosition({0, defaultPainterHeight * static_cast<float>(currentSandLayer) + kPainterBaseHeight,
-                        -kPainterSweepZ});
-    engine::TweenLocalMoveZ(t, kPainterSweepZ, kPainterSweepSeconds).SetLink(object()).OnComplete([this] {
-        engine::SceneObject* back = defaultPainter.GetLive();
-        if (!back) {
-            return;
-        }
-        engine::TweenLocalMoveZ(back->transform(), -kPainterSweepZ, kPainterSweepSeconds)
-            .SetLink(object())
-            .OnComplete([this] { SetActiveIf(defaultPainter.GetLive(), false); });
-    });
+    t.SetLocalPosition(
+        {0, defaultPainterHeight * static_cast<float>(currentSandLayer) + kPainterBaseHeight,
+         -kPainterSweepZ});
+    engine::TweenLocalMoveZ(t, kPainterSweepZ, kPainterSweepSeconds)
+        .SetLink(object())
+        .OnComplete([this] {
+            engine::SceneObject* back = defaultPainter.GetLive();
+            if (!back) {
+                return;
+            }
+            engine::TweenLocalMoveZ(back->transform(), -kPainterSweepZ, kPainterSweepSeconds)
+                .SetLink(object())
+                .OnComplete([this] { SetActiveIf(defaultPainter.GetLive(), false); });
+        });
 }
 
 engine::Routine PlayerManager::StartPressing() {
@@ -126,20 +131,24 @@ engine::Routine PlayerManager::StartPressing() {
     engine::SceneObject* block = paintedSliceableMesh.GetLive();
     GlassMesh* glass = currentGlassMesh.GetLive();
     engine::SceneObject* presserObject = presserNew.GetLive();
-    if (!block || !glass || !presserObject || !Has(presserRadiuses, layer) || !Has(pressPointsY, layer)) {
+    if (!block || !glass || !presserObject || !Has(presserRadiuses, layer) ||
+        !Has(pressPointsY, layer)) {
         co_return; // a template without the stage's pieces stays where it is
     }
 
     block->transform().SetPosition(paintedSliceableMeshStartPos);
+    // A body switched off earlier (a press before this one) is switched on again.
     engine::RigidBody* blockBody = block->Get<engine::RigidBody>();
     if (!blockBody) {
         blockBody = &block->Add<engine::RigidBody>();
     }
+    blockBody->SetEnabled(true);
     blockBody->useGravity = false;
     blockBody->isKinematic = false;
 
     PrearrangeGlassMeshColor();
-    presserObject->transform().SetLocalPosition({presserRadiuses[static_cast<size_t>(layer)], 0, 0});
+    presserObject->transform().SetLocalPosition(
+        {presserRadiuses[static_cast<size_t>(layer)], 0, 0});
 
     const float fillingY = glass->transform().position().y;
     // A filling is expected to come without a body; one that has one is reused rather than
@@ -148,6 +157,7 @@ engine::Routine PlayerManager::StartPressing() {
     if (!glassBody) {
         glassBody = &glass->object().Add<engine::RigidBody>();
     }
+    glassBody->SetEnabled(true);
     glassBody->useGravity = false;
     const engine::Ref<engine::RigidBody> blockBodyRef(blockBody);
     const engine::Ref<engine::RigidBody> glassBodyRef(glassBody);
@@ -200,7 +210,8 @@ engine::Routine PlayerManager::StartPressing() {
     block->transform().SetPosition(paintedSliceableMeshStartPos);
     glass->Disappear();
 
-    const engine::Ref<engine::MeshRenderer>& inside = layer == 0 ? insidePaintHelper : insidePaintHelper2;
+    const engine::Ref<engine::MeshRenderer>& inside =
+        layer == 0 ? insidePaintHelper : insidePaintHelper2;
     if (engine::MeshRenderer* helper = inside.GetLive(); helper && layer <= 1) {
         helper->object().SetActive(false);
         helper->transform().SetParent(nullptr, true);
@@ -208,13 +219,15 @@ engine::Routine PlayerManager::StartPressing() {
 
     world().time.SetTimeScale(1);
     if (Has(glassMeshDissolveEffects, layer)) {
-        if (engine::Animator* dissolve = glassMeshDissolveEffects[static_cast<size_t>(layer)].GetLive()) {
+        if (engine::Animator* dissolve =
+                glassMeshDissolveEffects[static_cast<size_t>(layer)].GetLive()) {
             dissolve->speed = 0;
             dissolve->object().SetActive(true);
         }
     }
 
-    engine::TweenMoveY(presserObject->transform(), pressPointsY[static_cast<size_t>(layer)], kPresserDescentSeconds)
+    engine::TweenMoveY(presserObject->transform(), pressPointsY[static_cast<size_t>(layer)],
+                       kPresserDescentSeconds)
         .SetLink(object())
         .OnComplete([this] {
             if (um) {
@@ -235,7 +248,8 @@ engine::Routine PlayerManager::PressNew() {
     engine::Tween spin;
     if (engine::SceneObject* pivot = presserObject->parent()) {
         engine::Transform& t = pivot->transform();
-        spin = engine::TweenRotate(t, t.eulerAngles() + engine::Vec3(0, 360, 0), 1, engine::RotateMode::FullTurn)
+        spin = engine::TweenRotate(t, t.eulerAngles() + engine::Vec3(0, 360, 0), 1,
+                                   engine::RotateMode::FullTurn)
                    .SetLoops(3, engine::LoopKind::Restart);
     }
 
@@ -245,8 +259,9 @@ engine::Routine PlayerManager::PressNew() {
         spin.Pause();
         const int layer = currentSandLayer;
         const auto dissolve = [this, layer]() -> engine::Animator* {
-            return Has(glassMeshDissolveEffects, layer) ? glassMeshDissolveEffects[static_cast<size_t>(layer)].GetLive()
-                                                        : nullptr;
+            return Has(glassMeshDissolveEffects, layer)
+                       ? glassMeshDissolveEffects[static_cast<size_t>(layer)].GetLive()
+                       : nullptr;
         };
         if (engine::Animator* a = dissolve()) {
             a->speed = 0;
@@ -264,8 +279,9 @@ engine::Routine PlayerManager::PressNew() {
         }
         // Each of the first presses lands a tenth lower than the one before; the last ones
         // stamp from wherever the presser is.
-        const float down = presses >= kCrushedAfterPresses ? presserObject->transform().position().y - 1
-                                                           : startY - 0.1f * static_cast<float>(presses) - 1;
+        const float down = presses >= kCrushedAfterPresses
+                               ? presserObject->transform().position().y - 1
+                               : startY - 0.1f * static_cast<float>(presses) - 1;
         engine::TweenMoveY(presserObject->transform(), down, kStampSeconds)
             .SetLink(object())
             .OnComplete([this, spin, startY, presses] {
@@ -319,7 +335,8 @@ void PlayerManager::CompleteSmashingStage() {
     world().time.SetTimeScale(kLevelTimeScale);
     std::fill(pouredAmounts.begin(), pouredAmounts.end(), 0);
     if (Has(floorColliders, currentSandLayer)) {
-        if (engine::Collider* floor = floorColliders[static_cast<size_t>(currentSandLayer)].GetLive()) {
+        if (engine::Collider* floor =
+                floorColliders[static_cast<size_t>(currentSandLayer)].GetLive()) {
             floor->SetEnabled(true);
         }
     }
@@ -385,9 +402,12 @@ void PlayerManager::SetUpCutting() {
     if (engine::MeshRenderer* renderer = block->Get<engine::MeshRenderer>()) {
         engine::Material* painted = renderer->material();
         engine::Texture* texture = painted ? painted->mainTexture() : nullptr;
-        if (const BriskTemplate::LevelManager* level = BriskTemplate::LevelManager::instance.GetLive()) {
-            engine::Material* outside = level->ios ? level->sandCuttingOutIOS.get() : level->sandCuttingOut.get();
-            engine::Material* cutFace = level->ios ? level->sandCuttingInIOS.get() : level->sandCuttingIn.get();
+        if (const BriskTemplate::LevelManager* level =
+                BriskTemplate::LevelManager::instance.GetLive()) {
+            engine::Material* outside =
+                level->ios ? level->sandCuttingOutIOS.get() : level->sandCuttingOut.get();
+            engine::Material* cutFace =
+                level->ios ? level->sandCuttingInIOS.get() : level->sandCuttingIn.get();
             if (outside) {
                 renderer->SetSharedMaterial(outside);
             }

@@ -40,15 +40,19 @@ slice_bend::BendValues CubeBend(float slowly) {
 namespace slice_bend {
 
 engine::BendDeformer* PlacePivot(engine::SceneObject& part, const engine::SceneObject& rayPoint,
-                                 const char* pivotTemplate) {
+                                 const char* pivotTemplate, engine::ObjectPool* pivots) {
     const engine::Ray up{rayPoint.transform().position(), engine::kUp};
     const std::optional<engine::RaycastHit> hit =
         engine::Physics::Raycast(up, kPivotRayUnits, 1u << CutManager::kBendingLayer);
     if (!hit) {
         return nullptr;
     }
-    const engine::Template* t = engine::LoadTemplate(pivotTemplate);
-    engine::SceneObject* pivot = t ? engine::Instantiate(*t) : nullptr;
+    // One made with the level when there is one left, as the template makes it.
+    engine::SceneObject* pivot = pivots ? pivots->Take() : nullptr;
+    if (!pivot) {
+        const engine::Template* t = engine::LoadTemplate(pivotTemplate);
+        pivot = t ? engine::Instantiate(*t) : nullptr;
+    }
     engine::BendDeformer* deformer =
         pivot ? pivot->GetInChildren<engine::BendDeformer>(true) : nullptr;
     if (!deformer) {
@@ -59,12 +63,35 @@ engine::BendDeformer* PlacePivot(engine::SceneObject& part, const engine::SceneO
     }
     pivot->transform().SetPosition(hit->point);
     part.transform().SetParent(&pivot->transform(), true);
+    // A part made ahead brings its binding, switched off until now.
     engine::BendBinding* binding = part.Get<engine::BendBinding>();
     if (!binding) {
         binding = &part.Add<engine::BendBinding>();
     }
     binding->Attach(deformer);
     return deformer;
+}
+
+size_t FillPivots(engine::ObjectPool& pool, const char* pivotTemplate, size_t count) {
+    const engine::Template* t = engine::LoadTemplate(pivotTemplate);
+    if (!t || count == 0) {
+        return 0;
+    }
+    return pool.Fill(engine::World::Current(), std::string("pool: ") + pivotTemplate, count,
+                     [t](engine::SceneObject& holder) {
+                         engine::SceneObject* pivot = engine::Instantiate(*t, &holder);
+                         if (pivot) {
+                             // The part it will hold.
+                             pivot->transform().ReserveChildren(pivot->childCount() + 2);
+                         }
+                         return pivot;
+                     });
+}
+
+size_t CutCount() {
+    const PlayerManager* level = PlayerManager::instance.GetLive();
+    const engine::SceneObject* points = level ? level->cutPoints.GetLive() : nullptr;
+    return points ? static_cast<size_t>(points->childCount()) : 0;
 }
 
 void FadeKnifeSound(engine::Component& owner, float& soundVolume, SoundFade& fade,
@@ -173,6 +200,34 @@ void CubeSlicer::OnStart() {
     if (LevelManager* levelManager = lm.GetLive()) {
         levelManager->cutSpeedFactor = kCubeCutSpeedFactor;
     }
+    PrepareCuts(); // a cube shown from the start
+    // The cube's own material, which each part shows, is taken as it is when the cube is shown.
+    if (engine::MeshRenderer* cubeRenderer = rend.GetLive();
+        cubeRenderer && slice_bend::CutCount() > 0) {
+        cubeRenderer->material();
+    }
+}
+
+void CubeSlicer::OnPrepare() {
+    PrepareCuts();
+}
+
+void CubeSlicer::PrepareCuts() {
+    if (_cutsPrepared || !PlayerManager::instance.IsLive()) {
+        return;
+    }
+    _cutsPrepared = true;
+    const size_t cuts = slice_bend::CutCount();
+    if (const engine::Template* t = cuts ? engine::LoadTemplate(kSlicedCubePath) : nullptr) {
+        _parts.Fill(world(), "pool: sliced-cube", cuts, [t](engine::SceneObject& holder) {
+            engine::SceneObject* part = engine::Instantiate(*t, &holder);
+            if (part && !part->Get<engine::BendBinding>()) {
+                part->Add<engine::BendBinding>(false);
+            }
+            return part;
+        });
+    }
+    slice_bend::FillPivots(_pivots, kSlicedCubeBendDeformerPath, cuts);
 }
 
 void CubeSlicer::Slice(engine::Vec3 knifePos) {
@@ -189,8 +244,10 @@ void CubeSlicer::Slice(engine::Vec3 knifePos) {
     if (!(k > left && k < right)) {
         return;
     }
-    const engine::Template* slicedTemplate = engine::LoadTemplate(kSlicedCubePath);
-    if (!slicedTemplate) {
+    // A part made with the level, or one made now once they are used up.
+    engine::SceneObject* part = _parts.Peek();
+    const engine::Template* slicedTemplate = part ? nullptr : engine::LoadTemplate(kSlicedCubePath);
+    if (!part && !slicedTemplate) {
         return;
     }
     engine::Transform* parent = cube.parent();
@@ -200,7 +257,7 @@ void CubeSlicer::Slice(engine::Vec3 knifePos) {
     }
     cube.SetParent(nullptr, true);
 
-    engine::SceneObject* part = engine::Instantiate(*slicedTemplate);
+    part = part ? _parts.Take() : engine::Instantiate(*slicedTemplate);
     if (!part) {
         cube.SetParent(parent, true);
         canBeSliced = true;
@@ -242,8 +299,8 @@ engine::Routine CubeSlicer::PlacePivot(engine::Ref<engine::SceneObject> part) {
     if (!level || !level->sliceRayPoint) {
         co_return;
     }
-    level->sliceBendDeformer =
-        slice_bend::PlacePivot(*part.Get(), *level->sliceRayPoint, kSlicedCubeBendDeformerPath);
+    level->sliceBendDeformer = slice_bend::PlacePivot(*part.Get(), *level->sliceRayPoint,
+                                                      kSlicedCubeBendDeformerPath, &_pivots);
 }
 
 void CubeSlicer::Update() {

@@ -13,6 +13,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
+#include "engine/core/ObjectPool.h"
 #include "engine/geometry_components/BendDeformer.h"
 #include "engine/render/Renderer.h"
 #include "engine/tween/Tween.h"
@@ -55,6 +56,8 @@ public:
 
     static void Describe(engine::Schema<CubeSlicer>& s);
     void OnStart() override;
+    /// The cube waits hidden until the cutting stage: its cuts' parts are made with the level.
+    void OnPrepare() override;
     void Update() override;
 
     /// Cuts at the knife's world position (only its x counts).
@@ -66,6 +69,12 @@ public:
     float pointY() const { return _pointY; }
 
 private:
+    /// The parts and pivots of the cuts to come, made while the level loads.
+    engine::ObjectPool _parts;
+    engine::ObjectPool _pivots;
+    bool _cutsPrepared = false;
+    /// Makes every cut's part and pivot (once; false while the level's controller is missing).
+    void PrepareCuts();
     engine::Routine PlacePivot(engine::Ref<engine::SceneObject> part);
 
     float _pointY = 3.4028235e38f;
@@ -98,8 +107,14 @@ struct BendValues {
 /// Casts up from `rayPoint` against the "Slice" layer; on a hit, hangs `part` under a new pivot
 /// from `pivotTemplate` at the hit point and binds its mesh to the pivot's deformer. Returns
 /// the deformer, or null when the ray met nothing or the template is missing.
+/// The pivot is the next of `pivots` when it has one left (made with the level).
 engine::BendDeformer* PlacePivot(engine::SceneObject& part, const engine::SceneObject& rayPoint,
-                                 const char* pivotTemplate);
+                                 const char* pivotTemplate, engine::ObjectPool* pivots = nullptr);
+
+/// Makes `count` pivots from `pivotTemplate` into `pool`, while the level loads.
+size_t FillPivots(engine::ObjectPool& pool, const char* pivotTemplate, size_t count);
+/// The cuts the level's stage makes: the children of the controller's cut points.
+size_t CutCount();
 
 /// One frame of the bend: deepens it when the cut point went lower in `part`'s frame than
 /// `pointY`, and drives the knife's speed, sound and haptics. `pivot` may be null.

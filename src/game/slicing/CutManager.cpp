@@ -5,6 +5,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/Renderer.h"
 #include "game/level/PlayerManager.h"
+#include "game/shell/CameraManager.h"
 #include "game/shell/LevelManager.h"
 #include "game/slicing/CubeSlicer.h"
 #include "game/slicing/Katana.h"
@@ -48,6 +49,34 @@ void CutManager::OnStart() {
     pm = PlayerManager::instance.GetLive();
     // Reserved once: a block's slice carries a few material slots at most.
     _materials.reserve(8);
+    PrepareCuts();
+}
+
+void CutManager::PrepareCuts() {
+    const PlayerManager* level = pm.GetLive();
+    const size_t cuts = slice_bend::CutCount();
+    if (!level || cuts == 0) {
+        return;
+    }
+    slice_bend::FillPivots(_pivots, kSliceBendDeformerPath, cuts);
+    // The finished object goes under the camera rig at the last cut.
+    if (BriskTemplate::CameraManager* rig = BriskTemplate::CameraManager::instance.GetLive()) {
+        rig->transform().ReserveChildren(static_cast<size_t>(rig->object().childCount()) + 2);
+    }
+    // The block to cut (a glass level's or a one-big-sand level's): its parts are made now,
+    // each with the binding that bends it, switched off until its cut.
+    for (engine::SceneObject* block :
+         {level->finalPaintedSliceableMesh.Get(),
+          level->oneBigSliceable ? &level->oneBigSliceable->object() : nullptr}) {
+        engine::Sliceable* sliceable = block ? block->Get<engine::Sliceable>() : nullptr;
+        if (!sliceable || sliceable->reservedParts() > 0) {
+            continue;
+        }
+        if (!block->Get<engine::BendBinding>()) {
+            block->Add<engine::BendBinding>(false);
+        }
+        sliceable->ReserveParts(cuts);
+    }
 }
 
 void CutManager::Cut(engine::SceneObject& target) {
@@ -82,16 +111,16 @@ void CutManager::OnSliced(engine::SceneObject& positive) {
     engine::MeshRenderer* renderer = positive.Get<engine::MeshRenderer>();
     if (level && renderer && !level->isOneBigSand &&
         level->cutIndex >= level->secondSandLayerIndex && level->insidePaintHelper2) {
-        std::vector<engine::Material*> materials = renderer->materials();
+        // The renderer's own list: a change to its copies is written back as it is made.
+        const std::vector<engine::Material*>& materials = renderer->ownMaterials();
         const engine::Material* inside = level->insidePaintHelper2->sharedMaterial();
         if (materials.size() > kSliceInsideSlot && inside) {
             materials[kSliceInsideSlot]->SetMainTexture(inside->mainTexture());
-            renderer->SetMaterials(materials);
         }
     }
     if (level && level->sliceRayPoint) {
-        engine::BendDeformer* deformer =
-            slice_bend::PlacePivot(positive, *level->sliceRayPoint, kSliceBendDeformerPath);
+        engine::BendDeformer* deformer = slice_bend::PlacePivot(positive, *level->sliceRayPoint,
+                                                                kSliceBendDeformerPath, &_pivots);
         level->sliceBendDeformer = deformer;
         if (deformer) {
             _pivot = &deformer->object();
@@ -105,7 +134,7 @@ void CutManager::OnSliced(engine::SceneObject& positive) {
     const float cx = filter ? filter->mesh().bounds().center().x : 0.0f;
     _materials.clear();
     if (renderer) {
-        for (engine::Material* m : renderer->materials()) {
+        for (engine::Material* m : renderer->ownMaterials()) {
             _materials.push_back(m);
         }
     }

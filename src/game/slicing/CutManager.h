@@ -66,4 +66,8 @@ private:
     float _turned = 0;
     /// The object the slice hangs from while it bends; none when the ray found nothing.
     engine::Ref<engine::SceneObject> _pivot;
+    /// The pivots of the cuts to come, made while the level loads.
+    engine::ObjectPool _pivots;
+    /// Makes the stage's parts and pivots ahead, so that a cut in play allocates nothing.
+    void PrepareCuts();
 };

@@ -49,11 +49,13 @@ void ShowAccuracy(PlayerManager& level) {
         std::snprintf(label, sizeof label, "%d%% ACCURATE",
                       level.world().random.RangeInclusive(kAccuracyLow, kAccuracyHigh));
         text->SetText(label);
-        engine::TweenScale(text->transform(), engine::Vec3(1, 1, 1), 1).SetEase(engine::Ease::OutBack);
+        engine::TweenScale(text->transform(), engine::Vec3(1, 1, 1), 1)
+            .SetEase(engine::Ease::OutBack);
     }
     if (CameraManager* rig = CameraManager::instance.GetLive()) {
         if (rig->object().childCount() > 0) {
-            if (engine::ParticleSystem* burst = rig->object().child(0).Get<engine::ParticleSystem>()) {
+            if (engine::ParticleSystem* burst =
+                    rig->object().child(0).Get<engine::ParticleSystem>()) {
                 burst->Play();
             }
         }
@@ -146,10 +148,10 @@ void PlayerManager::ArrangeMainInsideMaterial() {
     if (!renderer || !inside) {
         return;
     }
-    std::vector<engine::Material*> materials = renderer->materials();
+    // The renderer's own list: a change to its copies is written back as it is made.
+    const std::vector<engine::Material*>& materials = renderer->ownMaterials();
     if (materials.size() <= kBlockInsideSlot || !materials[kBlockInsideSlot]) {
         return;
     }
     materials[kBlockInsideSlot]->SetMainTexture(inside->mainTexture());
-    renderer->SetMaterials(materials);
 }

@@ -34,3 +34,14 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
+// The standard library asks for temporary buffers without exceptions (stable_sort); they are
+// counted too and freed by the delete above.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (gCounting) {
+        ++gAllocations;
+    }
+    return std::malloc(size == 0 ? 1 : size);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}

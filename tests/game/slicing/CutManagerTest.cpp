@@ -39,11 +39,12 @@ protected:
         cm->Split = true;
         Frames(1);
     }
+    /// Meshes in the scene (the parts made ahead for the cuts wait hidden and do not count).
     int MeshCount() const {
         int n = 0;
         for (engine::SceneObject* root : world->RootObjects()) {
             std::vector<engine::MeshFilter*> filters;
-            root->GetAllInChildren(filters, true);
+            root->GetAllInChildren(filters, false);
             n += static_cast<int>(filters.size());
         }
         return n;
