@@ -163,6 +163,12 @@ struct SequencePayload { // Sequence (the home of these, not a copy)
     float aloneUntil;
 };
 
+/// Where a step of a sequence sits: named, since a union may hold no anonymous struct.
+struct StepPlace {
+    float startInParent; // seconds on the parent's timeline
+    uint32_t nextSibling;
+};
+
 // Laid out for the update, one cache line a tween: what a steady update of a running tween
 // reads and writes, and nothing else; the rest is in Cold, at the same index.
 struct alignas(64) Record {
@@ -183,10 +189,7 @@ struct alignas(64) Record {
     union {
         // At the top of a tree: the object it is aimed at, as last checked (see kStale).
         Object* object = nullptr;
-        struct {
-            float startInParent; // seconds on the parent's timeline
-            uint32_t nextSibling;
-        } step; // a step of a sequence (steps are kept sorted by their start)
+        StepPlace step; // a step of a sequence (steps are kept sorted by their start)
     };
     union {
         VectorPayload vector{};
