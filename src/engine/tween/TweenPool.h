@@ -485,6 +485,8 @@ template <class F> int ForEachTopLevel(TweenSystem::Impl& impl, F&& fn) {
 /// every update instead of keeping them all.
 inline constexpr int kMaxShakePathPeaks = 4096;
 Vec3 ShakePeak(const Cold& record, Vec3 base, int i);
+/// The direction of a shake's first swing, from its seed (the others stray from it).
+Vec3 BaseDirection(uint32_t seed);
 /// Works out a starting shake's swings into `path` (peaks + 2 offsets).
 void PrepareShake(const Cold& record, Vec3* path);
 } // namespace tween_detail
