@@ -87,6 +87,9 @@ enum Flag : uint16_t {
     kSharesTarget = 1 << 13,
     // A rotation op that writes the world rotation rather than the local one.
     kWorldRotation = 1 << 14,
+    // Sequence: `sequence.pending` holds the first step not found done in this pass. Until
+    // a walk over the steps has found it, the walk starts from the first step.
+    kPendingKnown = 1 << 15,
 };
 
 inline constexpr uint32_t kNoRecord = 0; // slot 0 is never used, so 0 links to nothing
@@ -151,7 +154,7 @@ struct NumberPayload { // Number
 struct SequencePayload { // Sequence (the home of these, not a copy)
     float duration;      // a copy of Cold::duration, taken when it starts
     // The first step not found done in this pass, so that the update does not walk over the
-    // ones before it (kNoRecord: none left; kNoPath: not known yet).
+    // ones before it (kNoRecord: none left); only while the record has kPendingKnown.
     uint32_t pending;
     uint32_t firstChild;
     // The loop its steps are in (-1: none yet); loops past INT32_MAX count as that one.

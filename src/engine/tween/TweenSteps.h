@@ -58,8 +58,10 @@ namespace {
     uint32_t running = kNoRecord; // the one step not done, while there is only one
     int notDone = 0;
     float stopsAt = 3.0e38f; // where the first step not reached starts
-    const SequencePayload& s = impl.records[index].sequence;
-    for (uint32_t c = s.pending == kNoPath ? s.firstChild : s.pending; c != kNoRecord;) {
+    const Record& sequence = impl.records[index];
+    const SequencePayload& s = sequence.sequence;
+    for (uint32_t c = (sequence.flags & kPendingKnown) != 0 ? s.pending : s.firstChild;
+         c != kNoRecord;) {
         const Record& step = impl.records[c];
         if (step.step.startInParent > reach) {
             stopsAt = step.step.startInParent;
@@ -69,6 +71,7 @@ namespace {
         if ((step.flags & kPassDone) != 0) {
             if (leading) {
                 impl.records[index].sequence.pending = next;
+                impl.records[index].flags |= kPendingKnown;
             }
         } else {
             leading = false;

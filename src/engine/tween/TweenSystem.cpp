@@ -138,7 +138,7 @@ uint32_t TweenSystem::Impl::Create(Kind kind, float seconds) {
     c.generation = NextGeneration();
     r.state = State::Waiting;
     if (kind == Kind::Sequence) {
-        r.sequence = {0, kNoPath, kNoRecord, -1, kNoRecord, 0};
+        r.sequence = {0, kNoRecord, kNoRecord, -1, kNoRecord, 0}; // no kPendingKnown yet
         r.dispatch = kDispatchSequence;
     }
     List(index, TweenUpdate::Frame);

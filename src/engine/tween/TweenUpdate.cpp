@@ -363,7 +363,8 @@ bool TweenSystem::Impl::DriveSequence(uint32_t index, int64_t loop, float tau, b
 
 void TweenSystem::Impl::BeginPass(uint32_t index, int64_t loop) {
     records[index].sequence.passLoop = PassLoop(loop);
-    records[index].sequence.pending = kNoPath;
+    records[index].sequence.pending = kNoRecord;
+    records[index].flags &= static_cast<uint16_t>(~kPendingKnown);
     records[index].sequence.alone = kNoRecord;
     const ObjectId shared = cold[index].target;
     for (uint32_t c = FirstChild(index); c != kNoRecord; c = NextSibling(c)) {
@@ -461,12 +462,14 @@ bool TweenSystem::Impl::StepsReachable(uint32_t index) const {
 }
 
 bool TweenSystem::Impl::CanRunCode(uint32_t index, const Resolved* resolved) {
-    const int live = resolved ? LiveByCheck(*this, index, resolved->target, resolved->link) : -1;
-    if (live >= 0) {
-        if (live == 0) {
-            Kill(index);
-        }
-        return live == 1;
+    const Liveness live = resolved ? LiveByCheck(*this, index, resolved->target, resolved->link)
+                                   : Liveness::Unsettled;
+    if (live == Liveness::Dead) {
+        Kill(index);
+        return false;
+    }
+    if (live == Liveness::Live) {
+        return true;
     }
     const uint32_t root = Root(index);
     if (Alive(root)) {

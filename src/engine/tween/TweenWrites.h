@@ -97,18 +97,30 @@ enum class Check : uint8_t {
     Live,       // as Fresh, and they are known to be live (no destruction asked for since)
 };
 
+/// What a check of a record's objects found, for CanRunCode.
+enum class Liveness : uint8_t {
+    Live,      // its objects are live: code may run
+    Dead,      // one of them is not: it must end
+    Unsettled, // the check does not cover everything it depends on: look it up by id
+};
+
+[[gnu::always_inline]] inline Liveness LivenessOf(const Object* target, const Object* link) {
+    return (!target || target->IsLive()) && (!link || link->IsLive()) ? Liveness::Live
+                                                                      : Liveness::Dead;
+}
+
 /// CanRunCode's answer for a record at the top of its tree from what this update's check found
-/// (`target`, `link`): 1 its objects are live, 0 one is not, -1 that does not settle it (a step,
-/// a sequence whose steps are aimed elsewhere, or linked anew since the check).
-[[gnu::always_inline]] inline int LiveByCheck(const Impl& impl, uint32_t index,
-                                              const Object* target, const Object* link) {
+/// (`target`, `link`). Unsettled for a step, a sequence whose steps are aimed elsewhere, or a
+/// record linked anew since the check.
+[[gnu::always_inline]] inline Liveness LiveByCheck(const Impl& impl, uint32_t index,
+                                                   const Object* target, const Object* link) {
     const Record& r = impl.records[index];
     if ((r.flags & kNested) != 0 ||
         (impl.FirstChild(index) != kNoRecord && (r.flags & kStepsCovered) == 0) ||
         impl.cold[index].link != (link ? link->Id() : ObjectId{})) {
-        return -1;
+        return Liveness::Unsettled;
     }
-    return (!target || target->IsLive()) && (!link || link->IsLive()) ? 1 : 0;
+    return LivenessOf(target, link);
 }
 
 /// Hands a FloatCallback's number to its setter; false when that ended the tween (or found one
@@ -120,15 +132,14 @@ enum class Check : uint8_t {
     FloatSetter& setter = impl.SetterOf(index);
     if (setter) {
         // Just checked, nothing can have changed it: its target and link are all there is.
-        const int live = check == Check::Fresh
-                             ? ((!target || target->IsLive()) && (!link || link->IsLive()) ? 1 : 0)
-                         : check == Check::ThisUpdate ? LiveByCheck(impl, index, target, link)
-                                                      : -1;
-        if (live == 0) {
+        const Liveness live = check == Check::Fresh        ? LivenessOf(target, link)
+                              : check == Check::ThisUpdate ? LiveByCheck(impl, index, target, link)
+                                                           : Liveness::Unsettled;
+        if (live == Liveness::Dead) {
             impl.Kill(index); // what CanRunCode does
             return false;
         }
-        if (live < 0 && !impl.CanRunCode(index)) {
+        if (live == Liveness::Unsettled && !impl.CanRunCode(index)) {
             return false;
         }
         ++impl.callbackDepth;
