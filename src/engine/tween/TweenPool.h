@@ -443,7 +443,7 @@ struct TweenSystem::Impl {
     void Claim(uint32_t index);
     void Release(uint32_t index);
 
-    // ---- values (TweenUpdate.cpp) --------------------------------------------------------------
+    // ---- values (TweenStart.cpp) ---------------------------------------------------------------
     /// Captures the start value and applies From; the record's objects exist. Then copies
     /// what its writes need into the record (Compile).
     void ReadStart(uint32_t index);

@@ -1,5 +1,5 @@
 // Shakes' swings: each swing's end comes from a hash of the shake's seed and the swing's
-// number, so a shake is the same on every run and needs no stored randomness. A starting
+// number, so a shake is the same on every run from its seed alone. A starting
 // shake works its swings out once into ShakePaths (pooled by size); one too long for that
 // works out the swing under way on each update.
 #include "engine/tween/TweenMath.h"

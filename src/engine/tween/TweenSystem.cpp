@@ -1,6 +1,7 @@
 // The tween system and its pool: making records, listing them for their update, ending them
 // (kill, complete, freeing their slots) and the channel rule's claims. The update itself is
-// in TweenUpdate.cpp, the handles in Tween.cpp.
+// in TweenUpdate.cpp (with the headers it is made of), a start in TweenStart.cpp, shakes'
+// swings in TweenShake.cpp, the handles in Tween.cpp.
 #include "engine/tween/TweenSystem.h"
 
 #include <algorithm>
