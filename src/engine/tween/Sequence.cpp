@@ -1,4 +1,5 @@
-// Building a sequence's timeline. Running it is part of the tween update (TweenUpdate.cpp).
+// Building a sequence's timeline. Running it is part of the tween update (TweenUpdate.cpp,
+// TweenSteps.h).
 #include "engine/tween/Sequence.h"
 
 #include "engine/core/Assert.h"

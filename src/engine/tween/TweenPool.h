@@ -87,6 +87,9 @@ enum Flag : uint16_t {
     kSharesTarget = 1 << 13,
     // A rotation op that writes the world rotation rather than the local one.
     kWorldRotation = 1 << 14,
+    // Sequence: `sequence.pending` holds the first step not found done in this pass. Until
+    // a walk over the steps has found it, the walk starts from the first step.
+    kPendingKnown = 1 << 15,
 };
 
 inline constexpr uint32_t kNoRecord = 0; // slot 0 is never used, so 0 links to nothing
@@ -151,7 +154,7 @@ struct NumberPayload { // Number
 struct SequencePayload { // Sequence (the home of these, not a copy)
     float duration;      // a copy of Cold::duration, taken when it starts
     // The first step not found done in this pass, so that the update does not walk over the
-    // ones before it (kNoRecord: none left; kNoPath: not known yet).
+    // ones before it (kNoRecord: none left); only while the record has kPendingKnown.
     uint32_t pending;
     uint32_t firstChild;
     // The loop its steps are in (-1: none yet); loops past INT32_MAX count as that one.
@@ -443,7 +446,7 @@ struct TweenSystem::Impl {
     void Claim(uint32_t index);
     void Release(uint32_t index);
 
-    // ---- values (TweenUpdate.cpp) --------------------------------------------------------------
+    // ---- values (TweenStart.cpp) ---------------------------------------------------------------
     /// Captures the start value and applies From; the record's objects exist. Then copies
     /// what its writes need into the record (Compile).
     void ReadStart(uint32_t index);
@@ -488,6 +491,8 @@ template <class F> int ForEachTopLevel(TweenSystem::Impl& impl, F&& fn) {
 /// every update instead of keeping them all.
 inline constexpr int kMaxShakePathPeaks = 4096;
 Vec3 ShakePeak(const Cold& record, Vec3 base, int i);
+/// The direction of a shake's first swing, from its seed (the others stray from it).
+Vec3 BaseDirection(uint32_t seed);
 /// Works out a starting shake's swings into `path` (peaks + 2 offsets).
 void PrepareShake(const Cold& record, Vec3* path);
 } // namespace tween_detail

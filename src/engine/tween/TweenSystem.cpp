@@ -1,6 +1,7 @@
 // The tween system and its pool: making records, listing them for their update, ending them
 // (kill, complete, freeing their slots) and the channel rule's claims. The update itself is
-// in TweenUpdate.cpp, the handles in Tween.cpp.
+// in TweenUpdate.cpp (with the headers it is made of), a start in TweenStart.cpp, shakes'
+// swings in TweenShake.cpp, the handles in Tween.cpp.
 #include "engine/tween/TweenSystem.h"
 
 #include <algorithm>
@@ -138,7 +139,7 @@ uint32_t TweenSystem::Impl::Create(Kind kind, float seconds) {
     c.generation = NextGeneration();
     r.state = State::Waiting;
     if (kind == Kind::Sequence) {
-        r.sequence = {0, kNoPath, kNoRecord, -1, kNoRecord, 0};
+        r.sequence = {0, kNoRecord, kNoRecord, -1, kNoRecord, 0}; // no kPendingKnown yet
         r.dispatch = kDispatchSequence;
     }
     List(index, TweenUpdate::Frame);
