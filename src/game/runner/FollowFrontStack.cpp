@@ -226,6 +226,14 @@ void SetModel(SceneObject& item, SceneObject* model) {
     }
 }
 
+/// Gives the model's mesh its own material now, which a wash would make on its first gloss.
+void OwnGloss(SceneObject* model) {
+    SceneObject* mesh = ChildOf(model, 0);
+    if (engine::Renderer* renderer = mesh ? mesh->Get<engine::Renderer>() : nullptr) {
+        renderer->material();
+    }
+}
+
 /// A copy of an item without its model, into a spare when one is left.
 SceneObject& CopyItem(engine::World& w, const SceneObject& item, SceneObject* parent) {
     if (SceneObject* spare = Pools().items.Claim()) {
@@ -297,13 +305,25 @@ void FollowFrontStack::FillPools() {
     const size_t count = static_cast<size_t>(pickups);
     engine::World& w = world();
     SceneObject* model = LiftModel(object());
-    pools.items.Fill(w, "pool: runner items", count * kItemsPerPickup + kSpareItems,
-                     [&](SceneObject& holder) { return &w.Copy(object(), &holder); });
+    const size_t items = count * kItemsPerPickup + kSpareItems;
+    pools.items.Fill(w, "pool: runner items", items, [&](SceneObject& holder) {
+        SceneObject& spare = w.Copy(object(), &holder);
+        if (SceneObject* body = BodyOf(spare)) {
+            body->transform().ReserveChildren(2); // its anchor, and the model it will get
+        }
+        return &spare;
+    });
     SetModel(object(), model);
+    // The line can grow by every spare item.
+    stack->transform().ReserveChildren(static_cast<size_t>(stack->childCount()) + items);
+    OwnGloss(model);
     if (InstanObj) {
         const engine::Template& t = *InstanObj;
-        pools.models.Fill(w, "pool: runner models", count,
-                          [&t](SceneObject& holder) { return engine::Instantiate(t, &holder); });
+        pools.models.Fill(w, "pool: runner models", count, [&t](SceneObject& holder) {
+            SceneObject* made = engine::Instantiate(t, &holder);
+            OwnGloss(made);
+            return made;
+        });
     }
 }
 
