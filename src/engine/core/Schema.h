@@ -382,9 +382,9 @@ struct FieldTraits<T, std::enable_if_t<detail::Described<T> && !std::is_base_of_
         SchemaOf<T>().ReadObject(&out, v, c);
     }
     static void Remap(T& record, CopyContext& c) {
-        const TypeSchema& schema = SchemaOf<T>();
-        const T copy = record;
-        schema.Copy(&copy, &record, c);
+        // Each field is assigned to itself (a no-op) and then remapped: no copy of the whole
+        // record, so that a copy into room made ahead allocates nothing.
+        SchemaOf<T>().Copy(&record, &record, c);
     }
 };
 

@@ -229,8 +229,23 @@ void Animator::OnActivate() {
     }
 }
 
+void Animator::OnPrepare() {
+    // Room for what OnCreate and Bind fill, so that an animator made ahead (a pool's) starts
+    // without allocating.
+    _triggerNames.reserve(transitions.size());
+    _triggerSet.reserve(transitions.size());
+    _bindings.resize(states.size());
+    for (size_t s = 0; s < states.size(); ++s) {
+        _bindings[s].reserve(states[s].tracks.size());
+    }
+}
+
 void Animator::Bind() {
-    _bindings.assign(states.size(), {});
+    // Cleared in place: the lists keep the room they have.
+    _bindings.resize(states.size());
+    for (std::vector<Binding>& list : _bindings) {
+        list.clear();
+    }
     for (size_t s = 0; s < states.size(); ++s) {
         for (const AnimationTrack& track : states[s].tracks) {
             Binding b;

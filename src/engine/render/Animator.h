@@ -78,6 +78,7 @@ public:
     /// Advances by `seconds` of game time and applies the pose (AfterUpdate does it each frame).
     void Advance(float seconds);
 
+    void OnPrepare() override;
     void OnCreate() override;
     void OnActivate() override;
     void AfterUpdate() override;

@@ -277,6 +277,7 @@ private:
     static int SizeClass(int points);
     std::vector<Vec3> _points;
     std::vector<std::vector<uint32_t>> _free; // by size class
+    std::vector<uint32_t> _carved;            // paths ever made, by size class
 };
 
 /// Which tween owns each channel: open addressing, grown during warm-up only (entries whose

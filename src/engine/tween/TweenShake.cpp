@@ -72,8 +72,13 @@ void PrepareShake(const Cold& r, Vec3* path) {
 
 // ---- shake paths ----------------------------------------------------------------------------
 
-ShakePaths::ShakePaths() : _free(32) {
+ShakePaths::ShakePaths() : _free(32), _carved(32, 0) {
     _points.reserve(1024);
+    // A path given back goes on its class's list: room for as many as were ever carved, so
+    // that a shake which ends never allocates.
+    for (std::vector<uint32_t>& free : _free) {
+        free.reserve(64);
+    }
 }
 
 int ShakePaths::SizeClass(int points) {
@@ -90,6 +95,10 @@ uint32_t ShakePaths::Allocate(int points) {
         const uint32_t at = free.back();
         free.pop_back();
         return at;
+    }
+    uint32_t& carved = _carved[static_cast<size_t>(SizeClass(points))];
+    if (++carved > free.capacity()) {
+        free.reserve(static_cast<size_t>(carved) * 2);
     }
     const auto at = static_cast<uint32_t>(_points.size());
     _points.resize(_points.size() + (size_t{1} << SizeClass(points)));

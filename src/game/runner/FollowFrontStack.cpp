@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "engine/core/ObjectPool.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
@@ -179,6 +180,70 @@ void CloseGate(FollowFrontStack& item, SceneObject& gate) {
     BodyPulse(item.object(), kStationPulseVibrato);
 }
 
+// ---- what the line is made of -------------------------------------------------------------------
+
+/// Items and models made with the course, so that a pickup or a throw allocates nothing: every
+/// item copy is made into a spare item without a model (an item's model loses pieces as it is
+/// polished, so only the rest of the item has one shape all run long), and a pickup's fresh
+/// model is one of the designer's made ahead. Shared by the line's items; refilled when its
+/// holders went with the last course.
+struct LinePools {
+    engine::ObjectPool items;
+    engine::ObjectPool models;
+};
+LinePools& Pools() {
+    static LinePools pools;
+    return pools;
+}
+
+/// Spare items for each pickup on the course: its own copy, one for an item it may lose to an
+/// obstacle, and a few for thrown items picked up again.
+constexpr size_t kItemsPerPickup = 2;
+constexpr size_t kSpareItems = 8;
+
+int CountTagged(const SceneObject& o, std::string_view tag) {
+    int n = o.CompareTag(tag) && !o.Get<FollowFrontStack>() ? 1 : 0;
+    for (int i = 0; i < o.childCount(); ++i) {
+        n += CountTagged(o.child(i), tag);
+    }
+    return n;
+}
+
+/// Takes the item's model out of its body, its local pose kept, so that the rest of the item
+/// can be copied; null when it has none.
+SceneObject* LiftModel(SceneObject& item) {
+    SceneObject* model = ModelOf(item);
+    if (model) {
+        model->transform().SetParent(nullptr, false);
+    }
+    return model;
+}
+/// Puts a model (back) as the body's child 1 with the local pose it has.
+void SetModel(SceneObject& item, SceneObject* model) {
+    SceneObject* body = BodyOf(item);
+    if (model && body) {
+        model->transform().SetParent(&body->transform(), false);
+    }
+}
+
+/// Gives the model's mesh its own material now, which a wash would make on its first gloss.
+void OwnGloss(SceneObject* model) {
+    SceneObject* mesh = ChildOf(model, 0);
+    if (engine::Renderer* renderer = mesh ? mesh->Get<engine::Renderer>() : nullptr) {
+        renderer->material();
+    }
+}
+
+/// A copy of an item without its model, into a spare when one is left.
+SceneObject& CopyItem(engine::World& w, const SceneObject& item, SceneObject* parent) {
+    if (SceneObject* spare = Pools().items.Claim()) {
+        if (w.CopyInto(item, *spare, parent)) {
+            return *spare;
+        }
+    }
+    return w.Copy(item, parent);
+}
+
 } // namespace
 
 void FollowFrontStack::Describe(engine::Schema<FollowFrontStack>& s) {
@@ -222,6 +287,43 @@ void FollowFrontStack::OnStart() {
         engine::Transform& t = leader->transform();
         const Vec3 p = t.localPosition();
         t.SetLocalPosition({p.x, kLeaderHeight, p.z});
+    }
+    FillPools();
+}
+
+void FollowFrontStack::FillPools() {
+    SceneObject* stack = object().parent();
+    LinePools& pools = Pools();
+    if (!stack || pools.items.holder()) {
+        return; // a copy made in play, or the line's pools are made
+    }
+    pools = LinePools{};
+    int pickups = 0;
+    for (SceneObject* root : world().RootObjects()) {
+        pickups += CountTagged(*root, kStackTag);
+    }
+    const size_t count = static_cast<size_t>(pickups);
+    engine::World& w = world();
+    SceneObject* model = LiftModel(object());
+    const size_t items = count * kItemsPerPickup + kSpareItems;
+    pools.items.Fill(w, "pool: runner items", items, [&](SceneObject& holder) {
+        SceneObject& spare = w.Copy(object(), &holder);
+        if (SceneObject* body = BodyOf(spare)) {
+            body->transform().ReserveChildren(2); // its anchor, and the model it will get
+        }
+        return &spare;
+    });
+    SetModel(object(), model);
+    // The line can grow by every spare item.
+    stack->transform().ReserveChildren(static_cast<size_t>(stack->childCount()) + items);
+    OwnGloss(model);
+    if (InstanObj) {
+        const engine::Template& t = *InstanObj;
+        pools.models.Fill(w, "pool: runner models", count, [&t](SceneObject& holder) {
+            SceneObject* made = engine::Instantiate(t, &holder);
+            OwnGloss(made);
+            return made;
+        });
     }
 }
 
@@ -422,28 +524,45 @@ void FollowFrontStack::OnTriggerEnd(engine::Collider& other) {
 void FollowFrontStack::Collect(SceneObject& stack, SceneObject& collected) {
     collected.SetActive(false);
     engine::World& w = world();
-    // The new item is this one's copy, the new last child of the stack.
-    SceneObject& item = w.Copy(object(), &stack);
+    // The new item is this one's copy, the new last child of the stack, with a model of its own.
+    SceneObject* ownModel = LiftModel(object());
+    SceneObject& item = CopyItem(w, object(), &stack);
+    SetModel(object(), ownModel);
     item.transform().SetPositionAndRotation(transform().position(), transform().rotation());
     SceneObject* body = BodyOf(item);
-    SceneObject* copiedModel = ModelOf(item);
-    if (body) {
-        const engine::Transform& at = copiedModel ? copiedModel->transform() : body->transform();
-        const Vec3 position = at.position();
-        const engine::Quat rotation = at.rotation();
-        // A thrown item brings back its own model, polish and all; anything else gives the
-        // designer's fresh one.
-        if (SceneObject* thrownModel = collected.Get<Fall>() ? ModelOf(collected) : nullptr) {
-            w.Copy(*thrownModel, body).transform().SetPositionAndRotation(position, rotation);
-        } else if (InstanObj) {
-            engine::Instantiate(*InstanObj, position, rotation, body);
+    if (!body) {
+        Calculate = true;
+        Recovery();
+        return;
+    }
+    // A thrown item brings back its own model, polish and all (it is put away for good);
+    // anything else gives the designer's fresh one.
+    SceneObject* model = collected.Get<Fall>() ? ModelOf(collected) : nullptr;
+    if (!model && InstanObj) {
+        model = Pools().models.Claim();
+        if (!model) {
+            model = engine::Instantiate(*InstanObj, body);
         }
     }
-    if (copiedModel) {
-        // Out of the body now, so that the new model is the body's child 1 from this moment.
-        copiedModel->SetActive(false);
-        copiedModel->transform().SetParent(nullptr, true);
-        engine::Destroy(copiedModel);
+    if (model) {
+        // Under the body with its own local values, as a copy or a fresh one would come.
+        model->transform().SetParent(&body->transform(), false);
+    }
+    if (model) {
+        // It stands where this item's model stands in its body, as a copy of it would.
+        engine::Transform& t = model->transform();
+        if (ownModel) {
+            t.SetLocalPosition(ownModel->transform().localPosition());
+            t.SetLocalRotationUnit(ownModel->transform().localRotation());
+        } else {
+            t.SetLocalPosition({0, 0, 0});
+            t.SetLocalRotationUnit(engine::IdentityRotation());
+        }
+        if (!ownModel) {
+            t.SetPositionAndRotation(body->transform().position(), body->transform().rotation());
+        } else {
+            t.SetPositionAndRotation(t.position(), t.rotation());
+        }
     }
     Calculate = true;
     Recovery();
@@ -467,7 +586,10 @@ void FollowFrontStack::DropLast(SceneObject& stack) {
     FirstFollow = true;
     Calculate = true;
     // The thrown copy is free: its stack behaviour off, its fall behaviour on (that throws it).
-    SceneObject& thrown = world().Copy(last, nullptr);
+    // It takes the last item's model along, as that item goes.
+    SceneObject* model = LiftModel(last);
+    SceneObject& thrown = CopyItem(world(), last, nullptr);
+    SetModel(thrown, model);
     if (auto* follower = thrown.Get<FollowFrontStack>()) {
         follower->SetEnabled(false);
     }

@@ -66,6 +66,8 @@ private:
     /// The reaction to touching a course object with this tag, or null for none.
     static const Contact* ContactFor(std::string_view tag);
 
+    /// Makes what the line takes in play (item copies, fresh models), once per course.
+    void FillPools();
     void Follow(const engine::SceneObject* front, const engine::SceneObject* back, float factor);
     void Collect(engine::SceneObject& stack, engine::SceneObject& collected);
     void FinishStep(engine::SceneObject& stack, engine::SceneObject& obstacle);

@@ -48,7 +48,8 @@ void SceneController::Describe(engine::Schema<SceneController>& s) {
         .Doc("Fills over the picture its parent's image shows");
     s.Field("progressText", &SceneController::progressText).Doc("The \"% UNLOCKED\" label");
     s.Field("onTrophyPlaced", &SceneController::onTrophyPlaced)
-        .Doc("Raised when the trophy is placed on its shelf point (the scene pays the level's coins here)");
+        .Doc("Raised when the trophy is placed on its shelf point (the scene pays the level's "
+             "coins here)");
     s.Method("OnSuccess", &SceneController::OnSuccess);
     s.Method("ShowProgressingImage", &SceneController::ShowProgressingImage);
     // Levels 1 to 15 each show one of the three collection pictures.
@@ -116,6 +117,12 @@ void SceneController::OnStart() {
         }
     }
 
+    if (engine::Template* t = engine::LoadTemplate(kConfettiPath)) {
+        _confetti.Fill(world(), "pool: confetti", 1, [t](engine::SceneObject& holder) {
+            return engine::Instantiate(*t, &holder);
+        });
+    }
+
     if (engine::CanvasGroup* panel = progressPanel.GetLive()) {
         panel->object().SetActive(false);
     }
@@ -144,10 +151,16 @@ void SceneController::OnSuccess() {
     }
     _placed = true;
 
-    if (engine::Template* t = engine::LoadTemplate(kConfettiPath)) {
-        const engine::SceneObject* spawn = spawnPoint.GetLive();
-        const engine::Vec3 at = spawn ? spawn->transform().position() : transform().position();
-        engine::Instantiate(*t, at, engine::EulerToQuat(kConfettiEuler));
+    const engine::SceneObject* spawn = spawnPoint.GetLive();
+    const engine::Vec3 at = spawn ? spawn->transform().position() : transform().position();
+    const engine::Quat up = engine::EulerToQuat(kConfettiEuler);
+    if (engine::SceneObject* burst = _confetti.Peek()) {
+        // Posed while it waits (its holder stands at the origin), so that it starts where it
+        // bursts, as a fresh one would.
+        burst->transform().SetPositionAndRotation(at, up);
+        _confetti.Take();
+    } else if (engine::Template* t = engine::LoadTemplate(kConfettiPath)) {
+        engine::Instantiate(*t, at, up);
     }
     if (BriskTemplate::GameManager* game = BriskTemplate::GameManager::instance.GetLive()) {
         game->LevelUp();

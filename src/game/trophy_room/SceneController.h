@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/ObjectPool.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
@@ -69,6 +70,8 @@ private:
     int level = 0; // GameManager.level when the room first ran: the level just played
     engine::Ref<DraggableObject> _trophy;
     bool _placed = false;
+    /// The placement's burst, made with the room so that placing allocates nothing.
+    engine::ObjectPool _confetti;
 
     static engine::Ref<SceneController> _room;
 };

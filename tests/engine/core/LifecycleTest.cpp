@@ -194,6 +194,39 @@ TEST_F(LifecycleTest, CopyCopiesDesignerFieldsAndRepointsInnerReferences) {
     EXPECT_TRUE(ApproxEqual(copy.transform().position(), Vec3(1, 2, 3)));
 }
 
+// Records (and lists of them) are re-pointed in the copy alone; the source keeps its own.
+struct LinkRecord {
+    std::string name;
+    std::vector<Ref<SceneObject>> targets;
+    static void Describe(Schema<LinkRecord>& s) {
+        s.Field("name", &LinkRecord::name);
+        s.Field("targets", &LinkRecord::targets);
+    }
+};
+struct RecordLinker : Component {
+    std::vector<LinkRecord> records;
+    static void Describe(Schema<RecordLinker>& s) { s.Field("records", &RecordLinker::records); }
+};
+
+TEST_F(LifecycleTest, CopyRepointsReferencesInsideRecordsOfTheCopyOnly) {
+    SceneObject& outside = world.CreateObject("Outside");
+    SceneObject& source = world.CreateObject("Source");
+    SceneObject& child = world.CreateObject("Child", &source);
+    RecordLinker& l = source.Add<RecordLinker>();
+    l.records = {{"a name long enough to live on the heap", {&child, &outside}}, {"b", {&child}}};
+
+    SceneObject& copy = world.Copy(source);
+    const RecordLinker* cl = copy.Get<RecordLinker>();
+    ASSERT_NE(cl, nullptr);
+    ASSERT_EQ(cl->records.size(), 2u);
+    EXPECT_EQ(cl->records[0].name, "a name long enough to live on the heap");
+    EXPECT_EQ(cl->records[0].targets[0].Get(), copy.Find("Child"));
+    EXPECT_EQ(cl->records[0].targets[1].Get(), &outside);
+    EXPECT_EQ(cl->records[1].targets[0].Get(), copy.Find("Child"));
+    EXPECT_EQ(l.records[0].targets[0].Get(), &child);
+    EXPECT_EQ(l.records[1].targets[0].Get(), &child);
+}
+
 TEST_F(LifecycleTest, CopyOfAnObjectMarkedForDestructionWorks) {
     SceneObject& source = world.CreateObject("Item");
     AddProbe(source, "item");

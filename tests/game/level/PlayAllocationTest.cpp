@@ -1,6 +1,8 @@
 // Frames of play take nothing from the heap: the autoplay bot plays shipped levels of each kind
-// headless and the frames of the cutting stage are counted. What a cut makes (its part, its
-// pivot, the part's materials, the slicer's buffers) is made while the level loads.
+// headless and the frames of the cutting stage, and the runner's frames in which its line
+// changes, are counted. What a cut makes (its part, its pivot, the part's materials, the
+// slicer's buffers) is made while the level loads; what a pickup or a throw makes (an item's
+// copy, its model) while the course does.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,9 +22,24 @@ namespace fs = std::filesystem;
 /// first step, then that of the level template they instantiate.
 constexpr uint64_t kSettleFrames = 2;
 
-/// The stage counted here: the cutting of a glass or cube level.
-bool Counted(const PlayerManager* pm) {
-    return pm && pm->isCutting;
+/// The scenes of a cycle, by build index.
+constexpr int kLevelScene = 0;
+constexpr int kRunnerScene = 2;
+
+/// The cutting stage of a glass or cube level; or the runner's pickups and throws (the frames
+/// in which an item joins its line or leaves it).
+enum class Stage { Cutting, RunnerLine };
+
+/// How many items the runner's line has, or -1 outside the runner.
+int LineLength(engine::World& world) {
+    const engine::SceneObject* stack =
+        world.activeSceneIndex() == kRunnerScene ? world.FindObject("Stack") : nullptr;
+    return stack ? stack->childCount() : -1;
+}
+
+/// The scene the stage is played in: the run is over for the test once it hands over.
+int SceneOf(Stage stage) {
+    return stage == Stage::Cutting ? kLevelScene : kRunnerScene;
 }
 
 struct Allocating {
@@ -32,18 +49,20 @@ struct Allocating {
 
 struct LevelCase {
     int level;
-    const char* kind;
+    Stage stage;
+    const char* name;
 };
 
 class PlayAllocationTest : public testing::TestWithParam<LevelCase> {};
 
-TEST_P(PlayAllocationTest, NoFrameOfTheCuttingStageAllocates) {
+TEST_P(PlayAllocationTest, NoFrameOfTheStageAllocates) {
+    const LevelCase& param = GetParam();
     const fs::path dir = testing_support::UniqueDir("sandart-play-allocations");
     app::Options options;
     options.headless = true;
     options.autoplay = true;
     options.cycles = 1;
-    options.level = GetParam().level;
+    options.level = param.level;
     options.contentDir = std::string(SANDART_SOURCE_DIR) + "/content";
     options.dataDir = dir.string();
     app::Game game(options);
@@ -53,21 +72,31 @@ TEST_P(PlayAllocationTest, NoFrameOfTheCuttingStageAllocates) {
     uint64_t loads = world.sceneLoadCount();
     uint64_t loadFrame = world.time.frameCount();
     uint64_t played = 0;
+    bool reached = false;
     std::vector<Allocating> allocating;
-    // The level's scene is the first; the run is over for this test when it hands over.
-    while (!game.quitRequested() && world.activeSceneIndex() == 0 &&
-           world.time.frameCount() < 20000) {
+    while (!game.quitRequested() && world.time.frameCount() < 40000) {
+        const bool inScene = world.activeSceneIndex() == SceneOf(param.stage);
+        if (reached && !inScene) {
+            break; // handed over
+        }
+        reached = reached || inScene;
         const bool loading = world.time.frameCount() - loadFrame < kSettleFrames;
-        const bool counted = Counted(PlayerManager::instance.GetLive());
+        const PlayerManager* pm = PlayerManager::instance.GetLive();
+        const bool cutting = world.activeSceneIndex() == kLevelScene && pm && pm->isCutting;
+        const int lineBefore = LineLength(world);
         testing_alloc::StartCounting();
         game.Frame(app::Game::kHeadlessFrameSeconds);
         const size_t allocations = testing_alloc::StopCounting();
+        const int lineAfter = LineLength(world);
+        const bool counted = param.stage == Stage::Cutting
+                                 ? cutting
+                                 : lineBefore >= 0 && lineAfter >= 0 && lineBefore != lineAfter;
         if (world.sceneLoadCount() != loads) {
             loads = world.sceneLoadCount();
             loadFrame = world.time.frameCount();
-            continue;
+            continue; // this frame built a scene
         }
-        if (loading || !counted || world.activeSceneIndex() != 0) {
+        if (loading || !counted) {
             continue;
         }
         ++played;
@@ -75,8 +104,10 @@ TEST_P(PlayAllocationTest, NoFrameOfTheCuttingStageAllocates) {
             allocating.push_back({world.time.frameCount(), allocations});
         }
     }
-    EXPECT_NE(world.activeSceneIndex(), 0) << "the level never handed over";
-    EXPECT_GT(played, 100u) << "too few frames counted to say anything";
+    EXPECT_TRUE(reached && world.activeSceneIndex() != SceneOf(param.stage))
+        << "the stage's scene never handed over";
+    EXPECT_GT(played, param.stage == Stage::Cutting ? 100u : 3u)
+        << "too few frames counted to say anything";
     std::string list;
     for (size_t i = 0; i < allocating.size() && i < 12; ++i) {
         list += " frame " + std::to_string(allocating[i].frame) + ": " +
@@ -87,11 +118,15 @@ TEST_P(PlayAllocationTest, NoFrameOfTheCuttingStageAllocates) {
     fs::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, PlayAllocationTest,
-                         testing::Values(LevelCase{1, "level1Glass"}, LevelCase{5, "level5Cube"},
-                                         LevelCase{8, "level8Glass"}),
-                         [](const testing::TestParamInfo<LevelCase>& info) {
-                             return std::string(info.param.kind);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Levels, PlayAllocationTest,
+    testing::Values(LevelCase{1, Stage::Cutting, "level1GlassCutting"},
+                    LevelCase{5, Stage::Cutting, "level5CubeCutting"},
+                    LevelCase{8, Stage::Cutting, "level8GlassCutting"},
+                    // Pickups and the finish gates that eat the line; a course with a wall
+                    // that throws items off, and thrown items picked up again.
+                    LevelCase{1, Stage::RunnerLine, "level1RunnerLine"},
+                    LevelCase{10, Stage::RunnerLine, "level10RunnerLine"}),
+    [](const testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.name); });
 
 } // namespace
