@@ -11,8 +11,8 @@
 #include "engine/ui/PointerTrigger.h"
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/Text.h"
-#include "game/layers/DraggableObject.h"
-#include "game/layers/FlagPart.h"
+#include "game/level/DraggableObject.h"
+#include "game/level/FlagPart.h"
 #include "game/level/GlassMesh.h"
 #include "game/shell/CameraManager.h"
 #include "game/shell/DataManager.h"
@@ -30,6 +30,7 @@ using BriskTemplate::LevelManager;
 using BriskTemplate::UIManager;
 
 engine::Ref<PlayerManager> PlayerManager::instance;
+bool PlayerManager::waitCutObjectMoveX = false;
 
 namespace {
 
