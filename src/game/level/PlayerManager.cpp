@@ -614,3 +614,34 @@ void PlayerManager::EnterTrophyRoom() {
 engine::Template* PlayerManager::smoothCube() const {
     return engine::LoadTemplate(kSandPiecePath);
 }
+
+void PlayerManager::ConnectLevelButtons() {
+    BriskTemplate::LevelManager::Hooks& hooks = BriskTemplate::LevelManager::hooks;
+    hooks.chooseColor = [](int colorIndex) {
+        if (PlayerManager* player = instance.GetLive()) {
+            player->ChooseColor(colorIndex);
+        }
+    };
+    hooks.stopChoosingColor = [] {
+        if (PlayerManager* player = instance.GetLive()) {
+            player->StopPour();
+        }
+    };
+    hooks.toggleSmashing = [](bool isHolding) {
+        if (PlayerManager* player = instance.GetLive()) {
+            player->ToggleSmashing(isHolding);
+        }
+    };
+    hooks.crushOneBig = [] {
+        if (PlayerManager* player = instance.GetLive()) {
+            player->CrushOneBig();
+        }
+    };
+    hooks.enterTrophyRoom = [] {
+        PlayerManager* player = instance.GetLive();
+        if (player) {
+            player->EnterTrophyRoom();
+        }
+        return player != nullptr;
+    };
+}

@@ -203,6 +203,8 @@ public:
     void CheckSuccess();
     void PlaceDraggableObject();
     void EnterTrophyRoom();
+    /// Gives the level's buttons their way to the controller (`LevelManager::hooks`).
+    static void ConnectLevelButtons();
     /// The sand piece's template, loaded afresh each time it is asked for.
     engine::Template* smoothCube() const;
 

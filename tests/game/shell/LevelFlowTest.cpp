@@ -1,8 +1,11 @@
 #include "game/ShellFixture.h"
 
+#include <utility>
+
 #include "engine/render/RenderSettings.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/ValueTweens.h"
+#include "engine/ui/RectLayout.h"
 #include "engine/ui/Text.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/LevelManager.h"
@@ -36,10 +39,18 @@ TEST_P(SceneRoutingTest, LoadsTheSceneOfTheRoutingTable) {
     EXPECT_EQ(world->activeSceneIndex(), c.expected);
 }
 
-void PressEndPanelButton(engine::World&) { UIManager::instance->endPanel->OnPressRestart(); }
-void PressRestartButton(engine::World&) { UIManager::instance->gamePanel->OnClickRestartButton(); }
-void RestartScene(engine::World&) { GameManager::instance->RestartScene(); }
-void OpenByName(engine::World&) { GameManager::instance->OpenScene(std::string("Runner")); }
+void PressEndPanelButton(engine::World&) {
+    UIManager::instance->endPanel->OnPressRestart();
+}
+void PressRestartButton(engine::World&) {
+    UIManager::instance->gamePanel->OnClickRestartButton();
+}
+void RestartScene(engine::World&) {
+    GameManager::instance->RestartScene();
+}
+void OpenByName(engine::World&) {
+    GameManager::instance->OpenScene(std::string("Runner"));
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SceneRoutingTest,
@@ -56,9 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LevelFlowTest, RestartSceneKillsRunningTweensWithoutCompleting) {
     Start(1);
     bool completed = false;
-    engine::TweenFloat(0, 1, 5, [](float) {}).SetLink(GameManager::instance->object()).OnComplete([&] {
-        completed = true;
-    });
+    engine::TweenFloat(0, 1, 5, [](float) {})
+        .SetLink(GameManager::instance->object())
+        .OnComplete([&] { completed = true; });
     Frames(1);
     GameManager::instance->RestartScene();
     Frames(400);
@@ -167,7 +178,8 @@ TEST_F(LevelFlowTest, ColourPickHintOfTheFirstLevelWaitsForTheColourChoice) {
 
 TEST_F(LevelFlowTest, TemplatePathsFollowTheLoopRuleAndScene) {
     EXPECT_EQ(LevelManager::TemplatePath(0, 3), "levels/level-3");
-    EXPECT_EQ(LevelManager::TemplatePath(2, GameManager::TemplateNumber(11, 10, 3)), "levels/level-3-2");
+    EXPECT_EQ(LevelManager::TemplatePath(2, GameManager::TemplateNumber(11, 10, 3)),
+              "levels/level-3-2");
 }
 
 TEST_F(LevelFlowTest, SkyboxIndexOutsideTheListLeavesTheSkyAndSaysSo) {
@@ -190,7 +202,8 @@ TEST_F(LevelFlowTest, TheStartButtonOfASceneLoadedAgainStillClicks) {
     Frames(2);
     trace.clear();
     Tap(540, 480);
-    EXPECT_TRUE(Traced("\"clip\":\"sounds/click\"")) << "the copy hands the click to the one that plays";
+    EXPECT_TRUE(Traced("\"clip\":\"sounds/click\""))
+        << "the copy hands the click to the one that plays";
     EXPECT_FALSE(Traced("has no operation"));
 }
 
@@ -209,6 +222,38 @@ TEST_F(LevelFlowTest, TheButtonsOfASceneLoadedAgainReachTheManagersThatLive) {
     Frames(2);
     EXPECT_TRUE(Traced("\"event\":\"scene_loaded\",\"index\":0")) << "the level restarts";
     EXPECT_FALSE(Traced("has no operation"));
+}
+
+} // namespace
+
+namespace {
+
+// The shell's level director reaches the controller and the end panel only through the hooks
+// the game's registration sets: unset, its buttons are harmless and the way to the trophy room
+// still opens.
+TEST_F(LevelFlowTest, WithoutItsHooksTheLevelDirectorStillEndsAndOpensTheTrophyRoom) {
+    Start(0);
+    ASSERT_TRUE(LevelManager::hooks.chooseColor && LevelManager::hooks.enterTrophyRoom &&
+                LevelManager::hooks.showFailedObject)
+        << "the registration connects every hook";
+    engine::RectLayout* picture = UIManager::instance->finalObject.GetLive();
+    ASSERT_NE(picture, nullptr);
+    const engine::Transform* parent = picture->transform().parent();
+    struct Unhooked {
+        LevelManager::Hooks registered = std::exchange(LevelManager::hooks, {});
+        ~Unhooked() { LevelManager::hooks = registered; }
+    } unhooked;
+    LevelManager& level = *LevelManager::instance;
+    level.ChooseColor(0);
+    level.StopChoosingColor();
+    level.ToggleSmashing(true);
+    level.CrushOneBig();
+    level.Fail();
+    EXPECT_TRUE(level.isGameActive) << "the level still ends";
+    EXPECT_EQ(picture->transform().parent(), parent) << "no panel to put the picture on";
+    level.EnterTrophyRoom();
+    Frames(2);
+    EXPECT_EQ(world->activeSceneIndex(), 1);
 }
 
 } // namespace
