@@ -68,7 +68,7 @@ public:
     std::vector<int> requiredColors;
     std::vector<engine::AssetRef<engine::Material>> shatteredObjectMaterials;
     std::vector<engine::Color> lastObjectColors;
-    /// The vessel's sand layers, bottom first (poured, crushed or shattered by the stages).
+    /// The vessel's sand layers, which the stages pour, crush or shatter.
     std::vector<engine::Ref<FlagPart>> flagParts;
     engine::Ref<engine::SceneObject> presser;
     engine::Ref<engine::SceneObject> kap;
