@@ -8,7 +8,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectLayout.h"
-#include "game/layers/DraggableObject.h"
+#include "game/level/DraggableObject.h"
 #include "game/level/PlayerManager.h"
 #include "game/shell/CameraManager.h"
 #include "game/shell/LevelManager.h"

@@ -2,11 +2,11 @@
 
 #include "engine/core/ComponentType.h"
 #include "engine/core/Layers.h"
-#include "game/layers/Crusher.h"
-#include "game/layers/DraggableObject.h"
-#include "game/layers/FlagPart.h"
 #include "game/layers/LaserImpact.h"
 #include "game/level/ColliderAligner.h"
+#include "game/level/Crusher.h"
+#include "game/level/DraggableObject.h"
+#include "game/level/FlagPart.h"
 #include "game/level/GlassMesh.h"
 #include "game/level/PlayerManager.h"
 #include "game/runner/RunnerRegistration.h"
@@ -17,7 +17,6 @@
 #include "game/shell/GameManager.h"
 #include "game/shell/InputManager.h"
 #include "game/shell/LevelManager.h"
-#include "game/shell/LevelReward.h"
 #include "game/shell/SoundManager.h"
 #include "game/slicing/CubeSlicer.h"
 #include "game/slicing/CutManager.h"
@@ -27,6 +26,7 @@
 #include "game/ui/BlinkText.h"
 #include "game/ui/EndPanel.h"
 #include "game/ui/GamePanel.h"
+#include "game/ui/LevelReward.h"
 #include "game/ui/MainPanel.h"
 #include "game/ui/SettingsPanel.h"
 #include "game/ui/TutorialPanel.h"
@@ -68,6 +68,9 @@ void RegisterGameComponents() {
     engine::RegisterComponent<KatanaTest>("KatanaTest");
     engine::RegisterComponent<CutManager>("CutManager");
     engine::RegisterComponent<CubeSlicer>("CubeSlicer");
+    // The shell's level director reaches the controller and the panels through these.
+    PlayerManager::ConnectLevelButtons();
+    UIManager::ConnectLevelEnd();
     DragAndDrop::RegisterTrophyRoomComponents();
     runner::RegisterRunnerComponents();
 }

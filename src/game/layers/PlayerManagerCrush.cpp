@@ -16,11 +16,10 @@
 #include "engine/tween/Tween.h"
 #include "engine/tween/ValueTweens.h"
 #include "engine/ui/RectLayout.h"
-#include "game/layers/FlagPart.h"
+#include "game/level/FlagPart.h"
 #include "game/level/PlayerManager.h"
 #include "game/shell/CameraManager.h"
 #include "game/shell/LevelManager.h"
-#include "game/slicing/Katana.h"
 #include "game/ui/UIManager.h"
 
 namespace {
@@ -137,7 +136,7 @@ void SwingCameraWithBlock(PlayerManager& level, engine::MeshRenderer& block, flo
 void CarryBlockToCutting(PlayerManager& level) {
     // The knife waits while the block travels: a swerve now would cut the block in mid-air,
     // where no bend can be anchored, and leave the cutting stuck.
-    Katana::waitCutObjectMoveX = true;
+    PlayerManager::waitCutObjectMoveX = true;
     level.ShowTutorial();
     float setShiftX = 0;
     if (engine::SceneObject* cutSet = level.cutObjects.GetLive()) {
@@ -154,7 +153,7 @@ void CarryBlockToCutting(PlayerManager& level) {
         engine::TweenScale(t, level.oneBigSliceableFinalScale, kCarrySeconds);
         engine::TweenLocalRotate(t, {0, 0, 0}, kCarrySeconds, engine::RotateMode::Shortest);
         engine::TweenLocalMove(t, {0, 0, 0}, kCarrySeconds).SetLink(level).OnComplete([&level] {
-            Katana::waitCutObjectMoveX = false;
+            PlayerManager::waitCutObjectMoveX = false;
             level.canCut = true;
             if (engine::SceneObject* finished = level.finalObject.GetLive()) {
                 finished->SetActive(true);
@@ -172,7 +171,7 @@ void CarryBlockToCutting(PlayerManager& level) {
         });
     }
     if (!block || !cutTarget) {
-        Katana::waitCutObjectMoveX = false; // nothing travels
+        PlayerManager::waitCutObjectMoveX = false; // nothing travels
     }
     if (block) {
         DressBlockForCutting(level, *block);

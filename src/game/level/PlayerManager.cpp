@@ -11,8 +11,8 @@
 #include "engine/ui/PointerTrigger.h"
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/Text.h"
-#include "game/layers/DraggableObject.h"
-#include "game/layers/FlagPart.h"
+#include "game/level/DraggableObject.h"
+#include "game/level/FlagPart.h"
 #include "game/level/GlassMesh.h"
 #include "game/shell/CameraManager.h"
 #include "game/shell/DataManager.h"
@@ -30,6 +30,7 @@ using BriskTemplate::LevelManager;
 using BriskTemplate::UIManager;
 
 engine::Ref<PlayerManager> PlayerManager::instance;
+bool PlayerManager::waitCutObjectMoveX = false;
 
 namespace {
 
@@ -612,4 +613,35 @@ void PlayerManager::EnterTrophyRoom() {
 
 engine::Template* PlayerManager::smoothCube() const {
     return engine::LoadTemplate(kSandPiecePath);
+}
+
+void PlayerManager::ConnectLevelButtons() {
+    BriskTemplate::LevelManager::Hooks& hooks = BriskTemplate::LevelManager::hooks;
+    hooks.chooseColor = [](int colorIndex) {
+        if (PlayerManager* player = instance.GetLive()) {
+            player->ChooseColor(colorIndex);
+        }
+    };
+    hooks.stopChoosingColor = [] {
+        if (PlayerManager* player = instance.GetLive()) {
+            player->StopPour();
+        }
+    };
+    hooks.toggleSmashing = [](bool isHolding) {
+        if (PlayerManager* player = instance.GetLive()) {
+            player->ToggleSmashing(isHolding);
+        }
+    };
+    hooks.crushOneBig = [] {
+        if (PlayerManager* player = instance.GetLive()) {
+            player->CrushOneBig();
+        }
+    };
+    hooks.enterTrophyRoom = [] {
+        PlayerManager* player = instance.GetLive();
+        if (player) {
+            player->EnterTrophyRoom();
+        }
+        return player != nullptr;
+    };
 }

@@ -53,94 +53,133 @@ public:
         static void Describe(engine::Schema<SubstanceColors>& s);
     };
 
+    // The fields below are grouped by the stage that reads them. Within a group, the designer's
+    // fields (the template sets them; most are references to the level's objects) come first,
+    // then the run state: what a run changes as it goes. Most run state is in the template's
+    // schema too (as its starting value), so every field stays a plain member under the name
+    // the templates use: structs nested per stage would rename the content's fields or need a
+    // mapping in the loader, and would touch every stage file for no change in behaviour.
+
+    // ---- the whole level: its kind, palette, colours and shared objects --------------------
+    // Designer fields.
     bool isOneBigSand = false;
-    float defaultPainterHeight = 3.5f;
-    engine::Ref<engine::BendDeformer> sliceBendDeformer;
-    int secondSandLayerIndex = 4;
-    engine::Ref<engine::SceneObject> sliceRayPoint;
+    std::vector<engine::Color> colors;
+    std::vector<SubstanceColors> substances;
+    std::vector<int> requiredColors;
+    std::vector<engine::AssetRef<engine::Material>> shatteredObjectMaterials;
+    std::vector<engine::Color> lastObjectColors;
+    /// The vessel's sand layers, which the stages pour, crush or shatter.
+    std::vector<engine::Ref<FlagPart>> flagParts;
+    engine::Ref<engine::SceneObject> presser;
+    engine::Ref<engine::SceneObject> kap;
     engine::Ref<engine::SceneObject> realCameraTarget;
-    int activeKnifeIndex = 0;
+    engine::Ref<engine::SceneObject> substanceSpawnPoint;
+    engine::Ref<BriskTemplate::InputManager> im;
+    engine::Ref<BriskTemplate::UIManager> um;
+    float shakeDuration = 0.1f;
+    float shakeElapsedTime = 0;
+    int smallPartsIndex = 0;
+    // Run state.
+    static engine::Ref<PlayerManager> instance;
+    int currentSubstanceIndex = 0;
+    int currentSandLayer = 0;
+    std::vector<int> chosenColors;
+    bool canPickColor = false;
+
+    // ---- pouring (PlayerManagerPour.cpp) ----------------------------------------------------
+    // Designer fields.
+    std::vector<int> requiredPourAmounts;
+    engine::Ref<engine::SceneObject> sandContainer;
+    engine::Ref<engine::SceneObject> defaultPaintersOneBig;
+    // Run state.
+    int pouredAmount = 0;
+    std::vector<int> pouredAmounts;
+    float lastPourTime = 0;
+    bool canPour = true;
+    engine::RoutineHandle pourEnum;
+    bool isPourOnCD = false;
+
+    // ---- pressing a glass level (PlayerManagerPress.cpp) ------------------------------------
+    // Designer fields.
+    engine::Ref<engine::SceneObject> presserNew;
+    std::vector<float> presserRadiuses;
+    std::vector<float> presserSensitivity;
+    std::vector<float> pressPointsY;
+    float defaultPainterHeight = 3.5f;
+    engine::Ref<engine::SceneObject> defaultPainter;
+    engine::Ref<engine::ParticleSystem> pulseEffect;
+    std::vector<engine::Ref<GlassMesh>> glassMeshes;
+    std::vector<engine::Ref<engine::Animator>> glassMeshDissolveEffects;
+    std::vector<engine::Ref<engine::Collider>> floorColliders;
+    engine::Ref<engine::SceneObject> paintedSliceableMesh;
+    engine::Vec3 paintedSliceableMeshFinalScale{0.2f, 0.2f, 0.2f};
+    engine::Vec3 paintedSliceableMeshFinalRotation{0, 180, 0};
+    engine::Ref<engine::MeshRenderer> insidePaintHelper;
+    engine::Event onPressed;
+    engine::Event onCrushedCompletely;
+    engine::Event onStopPainting;
+    // Run state.
+    engine::Ref<GlassMesh> currentGlassMesh;
+    bool isHolding = false;
+    engine::Vec3 paintedSliceableMeshStartPos{0, 0, 0};
+
+    // ---- crushing a one-big-sand level (layers/PlayerManagerCrush.cpp) ----------------------
+    // Designer fields.
+    engine::Ref<engine::MeshRenderer> oneBigSliceable;
+    engine::Vec3 oneBigSliceableFinalScale{1, 1, 1};
+
+    // ---- shattering (layers/PlayerManagerShatter.cpp) ---------------------------------------
+    // Designer fields.
+    engine::Ref<engine::SplineFollower> laser;
+    engine::Ref<engine::SceneObject> fracturedSubstance;
+    int totalProcessAmount = 3;
+    engine::Ref<engine::SceneObject> draggableObjects;
+    int draggableObjectAmount = 0;
+    // Run state.
+    /// A press on the screen may press the current layer. A shattering level clears it when it
+    /// first runs; each layer's colour tap sets it, and the press clears it again.
+    bool canBeProcessed = false;
+    bool isShattering = false;
+    bool isShattered = false;
+    int draggedObjectAmount = 0;
+
+    // ---- cutting (slicing/PlayerManagerCut.cpp) ---------------------------------------------
+    // Designer fields.
+    engine::Ref<engine::SceneObject> katana;
     engine::Ref<engine::AudioSource> katanaAS;
     /// Its object is the knife holder: child 0 holds the knife models shown off iOS, child 1
     /// those shown on iOS, one child per model.
     engine::Ref<engine::AudioSource> katanaChildAS;
-    engine::Vec3 oneBigSliceableFinalScale{1, 1, 1};
-    engine::Vec3 paintedSliceableMeshFinalScale{0.2f, 0.2f, 0.2f};
-    engine::Ref<engine::SceneObject> defaultPaintersOneBig;
-    engine::Ref<engine::MeshRenderer> oneBigSliceable;
-    engine::Vec3 lastObjectPos{0, 0, 0};
-    engine::Vec3 lastObjectEuler{0, 0, 0};
-    std::vector<float> pressPointsY;
-    engine::Ref<engine::SceneObject> lastCutPoint;
-    engine::Vec3 paintedSliceableMeshFinalRotation{0, 180, 0};
+    int activeKnifeIndex = 0;
     float katanaClampValue = 5;
-    bool isCutting = false;
-    bool canCut = false;
+    engine::Ref<engine::BendDeformer> sliceBendDeformer;
+    engine::Ref<engine::SceneObject> sliceRayPoint;
+    int secondSandLayerIndex = 4;
     /// Its children mark the heights of the successive cuts.
     engine::Ref<engine::SceneObject> cutPoints;
-    engine::Ref<engine::SceneObject> finalObject;
-    engine::Ref<engine::MeshRenderer> insidePaintHelper;
-    engine::Ref<engine::MeshRenderer> insidePaintHelper2;
-    engine::Ref<engine::SceneObject> finalObjects;
+    engine::Ref<engine::SceneObject> lastCutPoint;
     engine::Ref<engine::SceneObject> cutObjects;
-    engine::Ref<engine::SceneObject> katana;
     engine::Ref<engine::SceneObject> cameraCutTarget;
-    engine::Ref<engine::SceneObject> paintedSliceableMesh;
-    engine::Ref<engine::SceneObject> finalPaintedSliceableMesh;
-    engine::Ref<engine::SceneObject> defaultPainter;
-    std::vector<float> presserRadiuses;
-    std::vector<float> presserSensitivity;
-    engine::Ref<engine::ParticleSystem> pulseEffect;
-    std::vector<engine::Ref<GlassMesh>> glassMeshes;
-    engine::Ref<GlassMesh> currentGlassMesh;
-    std::vector<engine::Ref<engine::Animator>> glassMeshDissolveEffects;
-    engine::Event onPressed;
-    engine::Event onCrushedCompletely;
-    engine::Event onStopPainting;
-    engine::Ref<engine::SceneObject> presserNew;
-    std::vector<int> requiredPourAmounts;
-    int pouredAmount = 0;
-    std::vector<engine::Ref<engine::Collider>> floorColliders;
-    std::vector<int> requiredColors;
-    std::vector<int> chosenColors;
-    std::vector<engine::AssetRef<engine::Material>> shatteredObjectMaterials;
-    std::vector<engine::Color> colors;
-    std::vector<engine::Color> lastObjectColors;
-    std::vector<SubstanceColors> substances;
-    std::vector<engine::Ref<FlagPart>> flagParts;
-    engine::Ref<engine::SceneObject> fracturedSubstance;
-    engine::Ref<engine::SceneObject> presser;
-    engine::Ref<engine::SceneObject> substanceSpawnPoint;
-    int currentSubstanceIndex = 0;
-    int totalProcessAmount = 3;
-    /// A press on the screen may press the current layer. A shattering level clears it when it
-    /// first runs; each layer's colour tap sets it, and the press clears it again.
-    bool canBeProcessed = false;
-    engine::Ref<engine::SplineFollower> laser;
-    engine::Ref<engine::SceneObject> kap;
-    engine::Ref<engine::SceneObject> draggableObjects;
-    int draggedObjectAmount = 0;
-    engine::AssetRef<engine::Sprite> finalObjectImage;
-    int currentSandLayer = 0;
+    engine::Ref<engine::MeshRenderer> insidePaintHelper2;
+    // Run state.
+    bool isCutting = false;
+    bool canCut = false;
     int cutIndex = 0;
-    bool isShattering = false;
-    bool isShattered = false;
-    bool canPickColor = false;
-    int draggableObjectAmount = 0;
-    int smallPartsIndex = 0;
-    engine::Ref<engine::SceneObject> sandContainer;
-    bool isHolding = false;
-    std::vector<int> pouredAmounts;
-    engine::Vec3 paintedSliceableMeshStartPos{0, 0, 0};
-    engine::Ref<BriskTemplate::InputManager> im;
-    engine::Ref<BriskTemplate::UIManager> um;
-    float lastPourTime = 0;
-    static engine::Ref<PlayerManager> instance;
-    bool canPour = true;
-    engine::RoutineHandle pourEnum;
-    bool isPourOnCD = false;
-    float shakeDuration = 0.1f;
-    float shakeElapsedTime = 0;
+    /// The knife holds still while the block travels to its next cut; the stages that move the
+    /// block set it, and the knife reads it.
+    static bool waitCutObjectMoveX;
+
+    // ---- the finished object (shown, then taken to the trophy room) -------------------------
+    // Designer fields.
+    engine::Ref<engine::SceneObject> finalObject;
+    engine::Ref<engine::SceneObject> finalObjects;
+    engine::Ref<engine::SceneObject> finalPaintedSliceableMesh;
+    engine::AssetRef<engine::Sprite> finalObjectImage;
+    engine::Vec3 lastObjectPos{0, 0, 0};
+    engine::Vec3 lastObjectEuler{0, 0, 0};
+
+    // ---- the stage instructions (PlayerManagerHints.cpp) ------------------------------------
+    // Designer fields.
     /// This template teaches its stages on its first pass: each stage's instruction shows
     /// when the stage begins (the first level of each kind sets it).
     bool showStageHints = false;
@@ -164,6 +203,8 @@ public:
     void CheckSuccess();
     void PlaceDraggableObject();
     void EnterTrophyRoom();
+    /// Gives the level's buttons their way to the controller (`LevelManager::hooks`).
+    static void ConnectLevelButtons();
     /// The sand piece's template, loaded afresh each time it is asked for.
     engine::Template* smoothCube() const;
 

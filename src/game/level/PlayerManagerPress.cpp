@@ -23,7 +23,6 @@
 #include "game/shell/CameraManager.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/LevelManager.h"
-#include "game/slicing/Katana.h"
 #include "game/ui/TutorialPanel.h"
 #include "game/ui/UIManager.h"
 
@@ -366,7 +365,7 @@ void PlayerManager::SetUpCutting() {
     // The knife waits while the block comes: the block it cuts appears only when the move ends,
     // and a blade already sunk there would start the first cut halfway down, where too little
     // depth is left to bend the slice.
-    Katana::waitCutObjectMoveX = true;
+    PlayerManager::waitCutObjectMoveX = true;
     block->layer = engine::kIgnoreRaycastLayer;
     SetActiveIf(finalPaintedSliceableMesh.GetLive(), false);
     SetActiveIf(finalObject.GetLive(), false);
@@ -438,7 +437,7 @@ void PlayerManager::SetUpCutting() {
 void PlayerManager::OnCuttingReady() {
     isCutting = true;
     canCut = true;
-    Katana::waitCutObjectMoveX = false;
+    PlayerManager::waitCutObjectMoveX = false;
     engine::SceneObject* marker = lastCutPoint.GetLive();
     engine::SceneObject* points = cutPoints.GetLive();
     if (marker && points && cutIndex >= 0 && cutIndex < points->childCount()) {

@@ -3,22 +3,14 @@
 #include "engine/content/Template.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
-#include "engine/ui/RectLayout.h"
-#include "game/level/PlayerManager.h"
 #include "game/shell/CameraManager.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/SingleInstance.h"
-#include "game/ui/EndPanel.h"
-#include "game/ui/UIManager.h"
 
 namespace BriskTemplate {
 
-namespace {
-/// The picture is shown a little larger on the failure panel than during play.
-constexpr float kFailedObjectScale = 1.25f;
-} // namespace
-
 engine::Ref<LevelManager> LevelManager::instance;
+LevelManager::Hooks LevelManager::hooks;
 std::string LevelManager::templateOverride;
 int LevelManager::templateOverrideScene = -1;
 
@@ -126,17 +118,8 @@ void LevelManager::Fail() {
     if (isGameActive) {
         return;
     }
-    UIManager* ui = UIManager::instance.GetLive();
-    if (ui && ui->finalObject && ui->endPanel) {
-        engine::RectLayout& picture = *ui->finalObject;
-        picture.transform().SetParent(&ui->endPanel->transform(), true);
-        // Placed from the panel's middle, whatever corner it was anchored to during play.
-        picture.anchorMin = {0.5f, 0.5f};
-        picture.anchorMax = {0.5f, 0.5f};
-        picture.pivot = {0.5f, 0.5f};
-        picture.SetAnchoredPosition(failedObjectPosition);
-        picture.transform().SetLocalScale(engine::Vec3(kFailedObjectScale));
-        picture.object().SetActive(true);
+    if (hooks.showFailedObject) {
+        hooks.showFailedObject(failedObjectPosition);
     }
     isGameActive = true;
     engine::trace::Record("level_end", {{"success", false}, {"scene", world().activeSceneIndex()}});
@@ -144,34 +127,32 @@ void LevelManager::Fail() {
 }
 
 void LevelManager::ChooseColor(int colorIndex) {
-    if (PlayerManager* player = PlayerManager::instance.GetLive()) {
-        player->ChooseColor(colorIndex);
+    if (hooks.chooseColor) {
+        hooks.chooseColor(colorIndex);
     }
 }
 
 void LevelManager::StopChoosingColor() {
-    if (PlayerManager* player = PlayerManager::instance.GetLive()) {
-        player->StopPour();
+    if (hooks.stopChoosingColor) {
+        hooks.stopChoosingColor();
     }
 }
 
 void LevelManager::ToggleSmashing(bool isHolding) {
-    if (PlayerManager* player = PlayerManager::instance.GetLive()) {
-        player->ToggleSmashing(isHolding);
+    if (hooks.toggleSmashing) {
+        hooks.toggleSmashing(isHolding);
     }
 }
 
 void LevelManager::EnterTrophyRoom() {
-    if (PlayerManager* player = PlayerManager::instance.GetLive()) {
-        player->EnterTrophyRoom();
-    } else {
+    if (!hooks.enterTrophyRoom || !hooks.enterTrophyRoom()) {
         world().LoadScene(1);
     }
 }
 
 void LevelManager::CrushOneBig() {
-    if (PlayerManager* player = PlayerManager::instance.GetLive()) {
-        player->CrushOneBig();
+    if (hooks.crushOneBig) {
+        hooks.crushOneBig();
     }
 }
 

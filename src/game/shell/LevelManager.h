@@ -3,6 +3,7 @@
 // and passes the level's UI controls on to the level controller.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -46,6 +47,23 @@ public:
     engine::BoolEvent endGameEvent;
 
     static engine::Ref<LevelManager> instance;
+
+    /// What the level's buttons and its end reach above the shell: the level controller and
+    /// the end panel. The shell knows no stage and no panel, so the game's registration sets
+    /// these once; one left unset does nothing, as in a scene without a level controller.
+    struct Hooks {
+        std::function<void(int colorIndex)> chooseColor;
+        std::function<void()> stopChoosingColor;
+        std::function<void(bool isHolding)> toggleSmashing;
+        std::function<void()> crushOneBig;
+        /// Takes the player to the trophy room the level's way; false when there is no level
+        /// controller to do it.
+        std::function<bool()> enterTrophyRoom;
+        /// Puts the picture of the object asked for on the failure panel, `position` from the
+        /// panel's middle.
+        std::function<void(engine::Vec2 position)> showFailedObject;
+    };
+    static Hooks hooks;
 
     static void Describe(engine::Schema<LevelManager>& s);
     void OnCreate() override;

@@ -286,7 +286,7 @@ void CubeSlicer::Slice(engine::Vec3 knifePos) {
 }
 
 engine::Routine CubeSlicer::PlacePivot(engine::Ref<engine::SceneObject> part) {
-    Katana::waitCutObjectMoveX = true;
+    PlayerManager::waitCutObjectMoveX = true;
     co_await engine::EndOfFrame();
     co_await engine::EndOfFrame();
     // The cut may have ended in the meantime; then the level controller owns the knife's
@@ -294,7 +294,7 @@ engine::Routine CubeSlicer::PlacePivot(engine::Ref<engine::SceneObject> part) {
     if (!part.IsLive() || slicedPart != part.Get()) {
         co_return;
     }
-    Katana::waitCutObjectMoveX = false;
+    PlayerManager::waitCutObjectMoveX = false;
     PlayerManager* level = PlayerManager::instance.GetLive();
     if (!level || !level->sliceRayPoint) {
         co_return;

@@ -9,7 +9,6 @@
 #include "game/slicing/CubeSlicer.h"
 #include "game/slicing/CutManager.h"
 
-bool Katana::waitCutObjectMoveX = false;
 float Katana::_Slowly = 2;
 
 namespace {
@@ -77,7 +76,7 @@ void Katana::FollowTarget(engine::SceneObject* blade, float& currentPos, float m
 
 void Katana::OnStart() {
     _Slowly = 2;
-    waitCutObjectMoveX = false;
+    PlayerManager::waitCutObjectMoveX = false;
     currentPos = mainPos;
     katana = object().childCount() > 0 ? &object().child(0) : nullptr;
     if (PlayerManager* level = PlayerManager::instance.GetLive()) {
@@ -90,7 +89,7 @@ void Katana::OnStart() {
 
 void Katana::Update() {
     const float seconds = world().time.deltaTime();
-    if (!waitCutObjectMoveX) {
+    if (!PlayerManager::waitCutObjectMoveX) {
         // Dragging down (negative y) lowers the blade.
         currentPos += VerticalInput() * seconds * precision * _Slowly * baseFactor;
     }

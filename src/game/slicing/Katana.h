@@ -18,8 +18,8 @@ class CubeSlicer;
 class Katana : public engine::Component {
 public:
     engine::Ref<CubeSlicer> cubeSlicer;
-    /// While true the knife ignores input (the cut object is being moved or prepared).
-    static bool waitCutObjectMoveX;
+    // While `PlayerManager::waitCutObjectMoveX` is true the knife ignores input (the cut
+    // object is being moved or prepared).
     /// Top height of the blade along the knife's up axis; must be above `downPos`.
     float mainPos = 1;
     float downPos = 0;

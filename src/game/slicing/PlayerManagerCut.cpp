@@ -68,7 +68,7 @@ void ShowAccuracy(PlayerManager& level) {
 } // namespace
 
 void PlayerManager::RearrangeKatana() {
-    Katana::waitCutObjectMoveX = true;
+    PlayerManager::waitCutObjectMoveX = true;
     ++cutIndex;
     if (engine::SceneObject* knifeObject = katana.GetLive()) {
         if (Katana* knife = knifeObject->Get<Katana>()) {
@@ -133,7 +133,7 @@ void PlayerManager::RearrangeKatana() {
         .SetLink(object())
         .OnComplete([this] {
             canCut = true;
-            Katana::waitCutObjectMoveX = false;
+            PlayerManager::waitCutObjectMoveX = false;
         });
 }
 

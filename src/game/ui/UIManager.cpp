@@ -1,5 +1,6 @@
 #include "game/ui/UIManager.h"
 
+#include "engine/ui/RectLayout.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/LevelManager.h"
 #include "game/shell/SingleInstance.h"
@@ -10,6 +11,11 @@
 #include "game/ui/TutorialPanel.h"
 
 namespace BriskTemplate {
+
+namespace {
+/// The picture is shown a little larger on the failure panel than during play.
+constexpr float kFailedObjectScale = 1.25f;
+} // namespace
 
 engine::Ref<UIManager> UIManager::instance;
 
@@ -92,6 +98,29 @@ void UIManager::EndGame(bool success) {
     if (SoundManager* sounds = SoundManager::instance.GetLive()) {
         sounds->Play(success ? "success" : "fail");
     }
+}
+
+void UIManager::ShowFailedObject(engine::Vec2 position) {
+    if (!finalObject || !endPanel) {
+        return; // a scene without the picture or the panel shows nothing
+    }
+    engine::RectLayout& picture = *finalObject;
+    picture.transform().SetParent(&endPanel->transform(), true);
+    // Placed from the panel's middle, whatever corner it was anchored to during play.
+    picture.anchorMin = {0.5f, 0.5f};
+    picture.anchorMax = {0.5f, 0.5f};
+    picture.pivot = {0.5f, 0.5f};
+    picture.SetAnchoredPosition(position);
+    picture.transform().SetLocalScale(engine::Vec3(kFailedObjectScale));
+    picture.object().SetActive(true);
+}
+
+void UIManager::ConnectLevelEnd() {
+    LevelManager::hooks.showFailedObject = [](engine::Vec2 position) {
+        if (UIManager* ui = instance.GetLive()) {
+            ui->ShowFailedObject(position);
+        }
+    };
 }
 
 } // namespace BriskTemplate

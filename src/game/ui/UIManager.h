@@ -48,6 +48,11 @@ public:
 
     void StartGame();
     void EndGame(bool success);
+    /// Puts the picture of the object asked for on the failure panel, `position` from the
+    /// panel's middle, a little larger than during play.
+    void ShowFailedObject(engine::Vec2 position);
+    /// Gives the level's end its way to the failure panel (`LevelManager::hooks`).
+    static void ConnectLevelEnd();
 };
 
 } // namespace BriskTemplate

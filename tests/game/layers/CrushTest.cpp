@@ -11,7 +11,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/Text.h"
-#include "game/layers/FlagPart.h"
+#include "game/level/FlagPart.h"
 #include "game/level/LevelPartsFixture.h"
 #include "game/shell/CameraManager.h"
 #include "game/shell/GameManager.h"
@@ -286,10 +286,10 @@ TEST_F(CrushTest, AfterTheThirdCrushTheVesselDropsAndTheBlockTravelsToTheCutting
     EXPECT_FALSE(finalObject->activeSelf());
     EXPECT_TRUE(tutorialObject->activeSelf()) << "level 1 shows the slicing hint";
 
-    EXPECT_TRUE(Katana::waitCutObjectMoveX) << "the knife waits while the block travels";
+    EXPECT_TRUE(PlayerManager::waitCutObjectMoveX) << "the knife waits while the block travels";
     EXPECT_FALSE(pm->canCut);
     Seconds(1.05f);
-    EXPECT_FALSE(Katana::waitCutObjectMoveX);
+    EXPECT_FALSE(PlayerManager::waitCutObjectMoveX);
     EXPECT_TRUE(pm->canCut);
     EXPECT_NEAR(cutObjects->transform().position().x, 0, 1e-4f);
     EXPECT_TRUE(Near(block->transform().position(), cutTarget->transform().position()));

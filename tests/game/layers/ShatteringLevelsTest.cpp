@@ -12,8 +12,8 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/Renderer.h"
 #include "game/ShellFixture.h"
-#include "game/layers/FlagPart.h"
 #include "game/layers/LaserImpact.h"
+#include "game/level/FlagPart.h"
 #include "game/level/PlayerManager.h"
 #include "game/shell/LevelManager.h"
 

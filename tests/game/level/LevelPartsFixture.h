@@ -49,6 +49,9 @@ protected:
         pm = &level.Add<PlayerManager>();
         pm->SetEnabled(false);
         pm->chosenColors.assign(3, 0);
+        // A level director a test adds reaches the controller the way the game's registration
+        // connects it.
+        PlayerManager::ConnectLevelButtons();
         material.SetColor(engine::Color(1, 1, 1, 1));
     }
 

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "game/ShellFixture.h"
 #include "engine/input/Input.h"
-#include "game/level/PlayerManager.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
-#include "game/layers/DraggableObject.h"
-#include "game/shell/CameraManager.h"
 #include "engine/ui/RectLayout.h"
+#include "game/ShellFixture.h"
+#include "game/level/DraggableObject.h"
+#include "game/level/PlayerManager.h"
+#include "game/shell/CameraManager.h"
 #include "game/shell/LevelManager.h"
 #include "game/ui/UIManager.h"
 

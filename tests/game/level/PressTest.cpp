@@ -365,7 +365,7 @@ TEST_F(PressTest, BothLayersPressedCarryThePaintedBlockToTheCuttingPosition) {
         EXPECT_TRUE(Find("Cut").activeSelf());
         EXPECT_EQ(BriskTemplate::CameraManager::instance->FollowObj.Get(), &Find("Cut/RealCameraTarget"));
         EXPECT_TRUE(engine::ApproxEqual(Find("Knife").transform().position(), Vec3(3, 5, 4)));
-        EXPECT_TRUE(Katana::waitCutObjectMoveX) << "the knife waits while the block comes";
+        EXPECT_TRUE(PlayerManager::waitCutObjectMoveX) << "the knife waits while the block comes";
         EXPECT_TRUE(block.activeSelf());
         EXPECT_TRUE(block.Get<engine::MeshRenderer>()->enabled());
         for (const char* hidden : {"Vessel/Fillings/Filling0", "Vessel/Fillings/Filling1", "Vessel/Dissolve0", "Vessel/Dissolve1"}) {
@@ -385,7 +385,7 @@ TEST_F(PressTest, BothLayersPressedCarryThePaintedBlockToTheCuttingPosition) {
 
         ASSERT_TRUE(RunUntil([&] { return p.canCut; }, 1.5f));
         EXPECT_TRUE(p.isCutting);
-        EXPECT_FALSE(Katana::waitCutObjectMoveX);
+        EXPECT_FALSE(PlayerManager::waitCutObjectMoveX);
         EXPECT_TRUE(engine::ApproxEqual(block.transform().localPosition(), Vec3(0, 0, 0)));
         // The same turn, whichever Euler angles read it back.
         EXPECT_NEAR(std::abs(glm::dot(block.transform().localRotation(), engine::EulerToQuat({0, 180, 0}))), 1, 1e-4f);

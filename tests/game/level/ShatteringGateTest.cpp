@@ -3,7 +3,7 @@
 // Level 4 asks for colours 2, 1, 0, so a layer pressed in colour 0 by a stray tap loses it.
 #include <gtest/gtest.h>
 
-#include "game/layers/FlagPart.h"
+#include "game/level/FlagPart.h"
 #include "game/level/ShippedLevelFixture.h"
 
 namespace {

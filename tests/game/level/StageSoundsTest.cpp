@@ -9,7 +9,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/render/Camera.h"
-#include "game/layers/DraggableObject.h"
+#include "game/level/DraggableObject.h"
 #include "game/level/ShippedLevelFixture.h"
 #include "game/shell/CameraManager.h"
 #include "game/shell/LevelManager.h"

@@ -1,8 +1,11 @@
 #include "game/ShellFixture.h"
 
+#include <utility>
+
 #include "engine/render/RenderSettings.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/ValueTweens.h"
+#include "engine/ui/RectLayout.h"
 #include "engine/ui/Text.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/LevelManager.h"
@@ -209,6 +212,38 @@ TEST_F(LevelFlowTest, TheButtonsOfASceneLoadedAgainReachTheManagersThatLive) {
     Frames(2);
     EXPECT_TRUE(Traced("\"event\":\"scene_loaded\",\"index\":0")) << "the level restarts";
     EXPECT_FALSE(Traced("has no operation"));
+}
+
+} // namespace
+
+namespace {
+
+// The shell's level director reaches the controller and the end panel only through the hooks
+// the game's registration sets: unset, its buttons are harmless and the way to the trophy room
+// still opens.
+TEST_F(LevelFlowTest, WithoutItsHooksTheLevelDirectorStillEndsAndOpensTheTrophyRoom) {
+    Start(0);
+    ASSERT_TRUE(LevelManager::hooks.chooseColor && LevelManager::hooks.enterTrophyRoom &&
+                LevelManager::hooks.showFailedObject)
+        << "the registration connects every hook";
+    engine::RectLayout* picture = UIManager::instance->finalObject.GetLive();
+    ASSERT_NE(picture, nullptr);
+    const engine::Transform* parent = picture->transform().parent();
+    struct Unhooked {
+        LevelManager::Hooks registered = std::exchange(LevelManager::hooks, {});
+        ~Unhooked() { LevelManager::hooks = registered; }
+    } unhooked;
+    LevelManager& level = *LevelManager::instance;
+    level.ChooseColor(0);
+    level.StopChoosingColor();
+    level.ToggleSmashing(true);
+    level.CrushOneBig();
+    level.Fail();
+    EXPECT_TRUE(level.isGameActive) << "the level still ends";
+    EXPECT_EQ(picture->transform().parent(), parent) << "no panel to put the picture on";
+    level.EnterTrophyRoom();
+    Frames(2);
+    EXPECT_EQ(world->activeSceneIndex(), 1);
 }
 
 } // namespace

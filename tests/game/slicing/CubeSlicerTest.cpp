@@ -144,14 +144,14 @@ TEST_F(CubeSlicerTest, TheKnifeIsFrozenForTwoFrameEndsThenThePartHangsFromItsPiv
     cube->Slice({1, 0, 0});
     engine::SceneObject* part = cube->slicedPart.GetLive();
     ASSERT_NE(part, nullptr);
-    EXPECT_TRUE(Katana::waitCutObjectMoveX);
+    EXPECT_TRUE(PlayerManager::waitCutObjectMoveX);
     Frames(1);
-    EXPECT_TRUE(Katana::waitCutObjectMoveX);
+    EXPECT_TRUE(PlayerManager::waitCutObjectMoveX);
     EXPECT_EQ(Deformer(), nullptr);
 
     Frames(1);
 
-    EXPECT_FALSE(Katana::waitCutObjectMoveX);
+    EXPECT_FALSE(PlayerManager::waitCutObjectMoveX);
     engine::BendDeformer* deformer = Deformer();
     ASSERT_NE(deformer, nullptr);
     EXPECT_EQ(part->parent(), &deformer->object());
@@ -169,7 +169,8 @@ TEST_F(CubeSlicerTest, ACutCompletedBeforeItsPivotIsPlacedHangsNothingAndLeavesT
     Frames(3);
     EXPECT_EQ(Deformer(), nullptr);
     EXPECT_EQ(part->parent(), nullptr);
-    EXPECT_TRUE(Katana::waitCutObjectMoveX) << "the block is being moved to its next cut point";
+    EXPECT_TRUE(PlayerManager::waitCutObjectMoveX)
+        << "the block is being moved to its next cut point";
 }
 
 // ---- the bend --------------------------------------------------------------------------------
@@ -280,7 +281,7 @@ TEST_F(CubeSlicerTest, CompletingTheCutDropsThePartAndReadiesTheNextCut) {
     EXPECT_EQ(Katana::_Slowly, 1);
     EXPECT_EQ(pm->cutIndex, 1);
     EXPECT_TRUE(cube->canBeSliced) << "the level controller readies the knife's cube";
-    EXPECT_TRUE(Katana::waitCutObjectMoveX);
+    EXPECT_TRUE(PlayerManager::waitCutObjectMoveX);
 
     Seconds(2);
     EXPECT_GT(engine::AngleBetween(pivot.transform().rotation(), engine::IdentityRotation()), 10.0f)
@@ -321,7 +322,7 @@ TEST_F(CubeSlicerTest, CompletingWithNoCutInProgressChangesNothing) {
     EXPECT_EQ(pm->cutIndex, 0);
     EXPECT_EQ(Taps("medium"), taps);
     EXPECT_EQ(cube->pointY(), 3.4028235e38f);
-    EXPECT_FALSE(Katana::waitCutObjectMoveX);
+    EXPECT_FALSE(PlayerManager::waitCutObjectMoveX);
 }
 
 TEST_F(CubeSlicerTest, TheNextCutStartsAfreshFromTheNewRightEnd) {

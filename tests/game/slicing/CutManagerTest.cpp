@@ -345,7 +345,7 @@ TEST_F(CutManagerTest, TheMarkerDropsTheSliceAndMovesTheBlockToTheNextCutPoint) 
     EXPECT_EQ(Deformer(), nullptr);
     EXPECT_EQ(Katana::_Slowly, 1);
     EXPECT_EQ(pm->cutIndex, 1);
-    EXPECT_TRUE(Katana::waitCutObjectMoveX);
+    EXPECT_TRUE(PlayerManager::waitCutObjectMoveX);
     EXPECT_TRUE(pm->katanaAS->mute);
     EXPECT_EQ(Taps("medium"), mediumTaps + 1);
     EXPECT_NEAR(pm->lastCutPoint->transform().position().y, 0.5f, 1e-5f) << "child 1's height";
@@ -353,10 +353,10 @@ TEST_F(CutManagerTest, TheMarkerDropsTheSliceAndMovesTheBlockToTheNextCutPoint) 
 
     Seconds(0.45f); // the frame of the cut's end counts
     EXPECT_NEAR(pm->finalObjects->transform().position().x, -2, 1e-5f) << "waits half a second";
-    EXPECT_TRUE(Katana::waitCutObjectMoveX);
+    EXPECT_TRUE(PlayerManager::waitCutObjectMoveX);
     Seconds(0.5f);
     EXPECT_NEAR(pm->finalObjects->transform().position().x, -1, 1e-5f);
-    EXPECT_FALSE(Katana::waitCutObjectMoveX) << "the knife is free again";
+    EXPECT_FALSE(PlayerManager::waitCutObjectMoveX) << "the knife is free again";
     EXPECT_TRUE(pm->canCut);
 
     Seconds(5);
@@ -403,7 +403,7 @@ TEST_F(CutManagerTest, TheStageMakesOneCutPerCutPointThenShowsTheFinishedObject)
     }
     EXPECT_EQ(pm->finalObject->parent(), &rig->object());
     EXPECT_EQ(rig->FollowObj, nullptr);
-    EXPECT_TRUE(Katana::waitCutObjectMoveX) << "frozen for good";
+    EXPECT_TRUE(PlayerManager::waitCutObjectMoveX) << "frozen for good";
     EXPECT_TRUE(Near(pm->finalObject->transform().localPosition(), pm->lastObjectPos));
     EXPECT_NEAR(engine::AngleBetween(pm->finalObject->transform().localRotation(),
                                      engine::EulerToQuat(pm->lastObjectEuler)),

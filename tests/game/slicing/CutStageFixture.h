@@ -97,7 +97,7 @@ protected:
         engine::Store::SetCurrent(nullptr);
         engine::trace::SetSink(nullptr);
         engine::SetQuietLog(false);
-        Katana::waitCutObjectMoveX = false;
+        PlayerManager::waitCutObjectMoveX = false;
         Katana::_Slowly = 2;
     }
 

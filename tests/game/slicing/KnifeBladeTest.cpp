@@ -14,7 +14,7 @@ using slicing_testing::Near;
 
 // Read while the program loads, before any knife or test could have written them.
 const float kSlowlyAtLoad = Katana::_Slowly;
-const bool kFreezeAtLoad = Katana::waitCutObjectMoveX;
+const bool kFreezeAtLoad = PlayerManager::waitCutObjectMoveX;
 
 /// Degrees between two rotations.
 float AngleBetween(engine::Quat a, engine::Quat b) {
@@ -72,12 +72,12 @@ TEST_F(KnifeBladeTest, FirstRunResetsTheSharedValuesPutsTheTargetAtTheTopAndTake
     Katana& k = NewKnife(3, 4, 0);
     k.currentPos = 0.5f;
     Katana::_Slowly = 1;
-    Katana::waitCutObjectMoveX = true;
+    PlayerManager::waitCutObjectMoveX = true;
 
     Frames(1);
 
     EXPECT_FLOAT_EQ(Katana::_Slowly, 2);
-    EXPECT_FALSE(Katana::waitCutObjectMoveX);
+    EXPECT_FALSE(PlayerManager::waitCutObjectMoveX);
     EXPECT_FLOAT_EQ(k.currentPos, 4);
     EXPECT_EQ(k.katana.Get(), blade);
     EXPECT_EQ(pm->katana.Get(), &k.object());
@@ -178,7 +178,7 @@ TEST_F(KnifeBladeTest, AStrokeThatReachesTheBottomSendsTheTargetBackUpAndEndsThe
 TEST_F(KnifeBladeTest, WhileFrozenTheDragIsIgnoredButTheBladeStillEasesToItsTarget) {
     Katana& k = NewKnife(3, 1, 0);
     Frames(1);
-    Katana::waitCutObjectMoveX = true;
+    PlayerManager::waitCutObjectMoveX = true;
     blade->transform().SetLocalPosition({0, 0, 0});
 
     Drag(-1);
@@ -188,7 +188,7 @@ TEST_F(KnifeBladeTest, WhileFrozenTheDragIsIgnoredButTheBladeStillEasesToItsTarg
     EXPECT_FLOAT_EQ(k.currentPos, 1);
     EXPECT_EQ(releases, 0);
 
-    Katana::waitCutObjectMoveX = false;
+    PlayerManager::waitCutObjectMoveX = false;
     Drag(-1);
     EXPECT_NEAR(k.currentPos, 0.6f, 1e-5f);
 }
@@ -212,13 +212,13 @@ TEST_F(KnifeBladeTest, RewindPutsTheTargetBackAtTheTopAndEndsTheDrag) {
 TEST_F(KnifeBladeTest, TheTestKnifeMovesByPrecisionAloneAndLeavesTheSharedValuesAlone) {
     KatanaTest& k = NewKnife<KatanaTest>(9, 1, 0);
     Katana::_Slowly = 1;
-    Katana::waitCutObjectMoveX = true;
+    PlayerManager::waitCutObjectMoveX = true;
     Frames(1);
     EXPECT_FLOAT_EQ(k.currentPos, 1);
     EXPECT_EQ(k.katana.Get(), blade);
     EXPECT_EQ(pm->katana.Get(), &k.object());
     EXPECT_FLOAT_EQ(Katana::_Slowly, 1);
-    EXPECT_TRUE(Katana::waitCutObjectMoveX);
+    EXPECT_TRUE(PlayerManager::waitCutObjectMoveX);
 
     Drag(-0.5f); // 0.5 × 0.05 s × 2, frozen or not
     EXPECT_NEAR(k.currentPos, 0.95f, 1e-5f);
@@ -274,7 +274,7 @@ TEST_F(KnifeContactTest, TheLastCutMarkerEndsTheCubeCutAndLeavesSplitAlone) {
         EXPECT_EQ(cube->slicedPart.Get(), nullptr)
             << c.tag << ": the cube's cut is over, and no new one began";
         EXPECT_EQ(pm->cutIndex, cuts + 1) << c.tag;
-        Katana::waitCutObjectMoveX = false;
+        PlayerManager::waitCutObjectMoveX = false;
     }
 }
 

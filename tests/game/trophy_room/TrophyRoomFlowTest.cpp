@@ -8,9 +8,9 @@
 #include "engine/ui/Text.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/LevelManager.h"
-#include "game/shell/LevelReward.h"
 #include "game/ui/EndPanel.h"
 #include "game/ui/GamePanel.h"
+#include "game/ui/LevelReward.h"
 #include "game/ui/MainPanel.h"
 #include "game/ui/UIManager.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/math/Easing.h"
-#include "game/layers/FlagPart.h"
+#include "game/level/FlagPart.h"
 #include "game/level/LevelPartsFixture.h"
 #include "game/ui/UIManager.h"
 

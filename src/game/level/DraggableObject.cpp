@@ -1,4 +1,4 @@
-#include "game/layers/DraggableObject.h"
+#include "game/level/DraggableObject.h"
 
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"

@@ -1,4 +1,4 @@
-#include "game/shell/LevelReward.h"
+#include "game/ui/LevelReward.h"
 
 #include "game/shell/GameManager.h"
 #include "game/ui/GamePanel.h"

@@ -1,4 +1,4 @@
-#include "game/layers/FlagPart.h"
+#include "game/level/FlagPart.h"
 
 #include "engine/audio/AudioSource.h"
 #include "engine/tween/TransformTweens.h"

@@ -1,4 +1,4 @@
-#include "game/layers/Crusher.h"
+#include "game/level/Crusher.h"
 
 #include <cmath>
 

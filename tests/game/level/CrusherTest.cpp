@@ -8,7 +8,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/tween/TransformTweens.h"
-#include "game/layers/Crusher.h"
+#include "game/level/Crusher.h"
 #include "game/level/LevelPartsFixture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/UiSystem.h"
-#include "game/layers/DraggableObject.h"
+#include "game/level/DraggableObject.h"
 #include "game/level/LevelPartsFixture.h"
 #include "game/shell/CameraManager.h"
 #include "game/shell/LevelManager.h"
