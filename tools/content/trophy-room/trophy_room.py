@@ -86,6 +86,8 @@ def mat_path(name):
 PIXELS_PER_UNIT = 200
 OUTLINE_ERROR_PX = 0.5
 LEAST = {"segments": 6, "rings": 4, "sides": 4}
+# A rounded box's segments are steps per 45 degrees of each rounded edge.
+LEAST_ROUNDED_BOX = 1
 
 
 def segments_for(radius, scale=1.0):
@@ -103,9 +105,10 @@ def lightened(part):
     scale = max(abs(v) for v in part.get("scale", [1, 1, 1]))
     kind = mesh["primitive"]
 
-    def cut(key, radius, default, share=1.0):
+    def cut(key, radius, default, share=1.0, least=None):
         want = mesh.get(key, default)
-        need = max(LEAST[key], math.ceil(segments_for(radius, scale) * share))
+        least = LEAST[key] if least is None else least
+        need = max(least, math.ceil(segments_for(radius, scale) * share))
         if need < want:
             mesh[key] = need
 
@@ -121,6 +124,8 @@ def lightened(part):
         cut("sides", mesh.get("tube", 0.2), 16)
     elif kind == "lathe":
         cut("segments", max(p[0] for p in mesh["profile"]), 24)
+    elif kind == "rounded_box":
+        cut("segments", mesh.get("radius", 0.1), 4, 1 / 8, LEAST_ROUNDED_BOX)
     if mesh == part["mesh"]:
         return part
     return {**part, "mesh": mesh}
@@ -187,8 +192,10 @@ def plate_file():
                  {"type": "MeshRenderer", "materials": [mat_path("room-plate")]}]},
             {"name": "Plaque", "transform": {"position": [0, -0.07, edge - 0.012]},
              "components": [
+                 # Its rounding is a pixel or two wide: one step per 45 degrees shows it.
                  {"type": "MeshFilter", "mesh": {"primitive": "rounded_box",
-                                                  "size": [0.62, 0.15, 0.02], "radius": 0.01}},
+                                                  "size": [0.62, 0.15, 0.02], "radius": 0.01,
+                                                  "segments": 1}},
                  {"type": "MeshRenderer", "materials": [mat_path("room-plaque")]}],
              "children": [
                  {"name": "Label", "transform": {"position": [0, 0, -0.012], "scale": 1.2},
