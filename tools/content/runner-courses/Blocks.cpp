@@ -115,7 +115,12 @@ Json Box(double x, double y, double z) {
     return {{"primitive", "box"}, {"size", V3(x, y, z)}};
 }
 Json RoundedBox(double x, double y, double z, double radius) {
-    return {{"primitive", "rounded_box"}, {"size", V3(x, y, z)}, {"radius", Num(radius)}};
+    // Two steps per 45 degrees keep a rounding of 0.15 within a fraction of a pixel from the
+    // course camera; the engine's default of four cost the hoop alone 8,000 triangles.
+    return {{"primitive", "rounded_box"},
+            {"size", V3(x, y, z)},
+            {"radius", Num(radius)},
+            {"segments", 2}};
 }
 Json Cylinder(double radius, double height, int segments) {
     return {{"primitive", "cylinder"},

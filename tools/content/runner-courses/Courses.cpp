@@ -182,7 +182,8 @@ std::vector<Course> Courses() {
 }
 
 /// Pastel bushes on the ground below the course, on both sides, at fixed pseudo-random spots:
-/// one mesh per colour, so that they cost three draws.
+/// one mesh per colour, so that they cost three draws. Eight rings from pole to pole step by
+/// the same 22.5 degrees as the sixteen segments around; finer rings only added triangles.
 void AddScenery(Json& level, double fromZ, double toZ) {
     static const char* kBushes[] = {"runner-bush-peach", "runner-bush-lilac", "runner-bush-mint"};
     Json parts[3] = {Json::array(), Json::array(), Json::array()};
@@ -193,7 +194,7 @@ void AddScenery(Json& level, double fromZ, double toZ) {
             const double x = side * (10.5 + k * 0.9);
             const double r = 1.2 + (k % 4) * 0.45;
             parts[(i + (side > 0 ? 1 : 0)) % 3].push_back(
-                Part({{"primitive", "sphere"}, {"radius", Num(r)}, {"segments", 16}, {"rings", 10}},
+                Part({{"primitive", "sphere"}, {"radius", Num(r)}, {"segments", 16}, {"rings", 8}},
                      V3(x, -10 + r * 0.7, z + (k % 3) * 2.5)));
         }
     }

@@ -118,10 +118,14 @@ Json Pickup(const std::string& colour) {
     AddTriggerBox(p, V3(0, kReach, 0), V3(1.2, 1.2, 1.2));
     AddComponent(p, {{"type", "RotateForObs"}, {"y", true}, {"speed", 1.2}});
     AddChild(p, Nested(GemPath(colour)));
+    // Thin tubes are a few pixels across: six sides round them; the engine's sixteen tripled
+    // the course's triangles for nothing a player could see.
     Json halo = Obj("Halo");
     Place(halo, V3(0, 0.03, 0));
-    AddMesh(halo, {{"primitive", "torus"}, {"radius", 0.85}, {"tube", 0.06}, {"segments", 40}},
-            {"runner-halo"});
+    AddMesh(
+        halo,
+        {{"primitive", "torus"}, {"radius", 0.85}, {"tube", 0.06}, {"segments", 40}, {"sides", 6}},
+        {"runner-halo"});
     AddChild(p, std::move(halo));
     return p;
 }
@@ -239,7 +243,11 @@ Json SideBrush(bool right) {
     AddComponent(brush, {{"type", "RotateForObs"}, {"y", true}, {"speed", side * 12}});
     Json parts = Json::array({Part(Cylinder(0.5, 1.7, 16), V3(0, 0, 0))});
     for (int i = 0; i < 5; ++i) {
-        parts.push_back(Part({{"primitive", "torus"}, {"radius", 0.5}, {"tube", 0.06}},
+        parts.push_back(Part({{"primitive", "torus"},
+                              {"radius", 0.5},
+                              {"tube", 0.06},
+                              {"segments", 20},
+                              {"sides", 6}},
                              V3(0, -0.7 + i * 0.35, 0), 1));
     }
     AddMesh(brush, Composite(parts), {"runner-brush", "runner-foam"});
@@ -259,7 +267,11 @@ Json TopBrush() {
     AddComponent(roller, {{"type", "RotateForObs"}, {"y", true}, {"speed", 10}});
     Json parts = Json::array({Part(Cylinder(0.5, 11.4, 20), V3(0, 0, 0))});
     for (int i = 0; i < 9; ++i) {
-        parts.push_back(Part({{"primitive", "torus"}, {"radius", 0.5}, {"tube", 0.07}},
+        parts.push_back(Part({{"primitive", "torus"},
+                              {"radius", 0.5},
+                              {"tube", 0.07},
+                              {"segments", 20},
+                              {"sides", 6}},
                              V3(0, -5.2 + i * 1.3, 0), 1));
     }
     AddMesh(roller, Composite(parts), {"runner-brush", "runner-foam"});
@@ -306,7 +318,8 @@ Json Ring() {
     Place(hoop, V3(0, 0, 0), V3(90, 0, 0));
     AddComponent(hoop, {{"type", "RotateForObs"}, {"y", true}, {"speed", 1.5}});
     Json parts = Json::array({Part(
-        {{"primitive", "torus"}, {"radius", 5.3}, {"tube", 0.3}, {"segments", 64}}, V3(0, 0, 0))});
+        {{"primitive", "torus"}, {"radius", 5.3}, {"tube", 0.3}, {"segments", 64}, {"sides", 10}},
+        V3(0, 0, 0))});
     for (int i = 0; i < 16; ++i) {
         const double a = i * 22.5 * kDegrees;
         parts.push_back(Part(RoundedBox(0.5, 0.5, 0.5, 0.15),

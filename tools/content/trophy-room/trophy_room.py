@@ -14,6 +14,7 @@ Only the standard library is used, so that the check runs wherever the tests run
 
 import argparse
 import json
+import math
 import os
 import sys
 
@@ -78,8 +79,61 @@ def mat_path(name):
 # ---- the trophies' files ------------------------------------------------------------------------
 
 
+# Level of detail: a trophy is at most this many pixels per unit of its own space on a 1080-wide
+# phone (held up in front of the shelf, popped; on the shelf it is under half of it), and each
+# round part gets just the segments that keep its outline within half a pixel of the true curve.
+# Seeds and eyes a few pixels wide were spheres of 240 triangles, drawn again in every ghost.
+PIXELS_PER_UNIT = 200
+OUTLINE_ERROR_PX = 0.5
+LEAST = {"segments": 6, "rings": 4, "sides": 4}
+# A rounded box's segments are steps per 45 degrees of each rounded edge.
+LEAST_ROUNDED_BOX = 1
+
+
+def segments_for(radius, scale=1.0):
+    """Segments around a circle of this radius (in trophy units) that it needs on screen."""
+    r = radius * scale * PIXELS_PER_UNIT
+    if r <= OUTLINE_ERROR_PX:
+        return 3
+    return math.ceil(math.pi / math.acos(1 - OUTLINE_ERROR_PX / r))
+
+
+def lightened(part):
+    """The part with its segment counts cut to what its size on screen shows; never more than
+    the design asks for, so that deliberate facets stay."""
+    mesh = dict(part["mesh"])
+    scale = max(abs(v) for v in part.get("scale", [1, 1, 1]))
+    kind = mesh["primitive"]
+
+    def cut(key, radius, default, share=1.0, least=None):
+        want = mesh.get(key, default)
+        least = LEAST[key] if least is None else least
+        need = max(least, math.ceil(segments_for(radius, scale) * share))
+        if need < want:
+            mesh[key] = need
+
+    if kind == "sphere":
+        r = mesh.get("radius", 0.5)
+        # Rings run pole to pole, half a turn.
+        cut("segments", r, 24)
+        cut("rings", r, 16, 0.5)
+    elif kind == "cylinder":
+        cut("segments", mesh.get("radius", 0.5), 24)
+    elif kind == "torus":
+        cut("segments", mesh.get("radius", 0.5) + mesh.get("tube", 0.2), 32)
+        cut("sides", mesh.get("tube", 0.2), 16)
+    elif kind == "lathe":
+        cut("segments", max(p[0] for p in mesh["profile"]), 24)
+    elif kind == "rounded_box":
+        cut("segments", mesh.get("radius", 0.1), 4, 1 / 8, LEAST_ROUNDED_BOX)
+    if mesh == part["mesh"]:
+        return part
+    return {**part, "mesh": mesh}
+
+
 def trophy_file(number):
     name, materials, parts = TROPHIES[number - 1]()
+    parts = [lightened(p) for p in parts]
     lo, hi = union_box(parts)
     center = [(lo[i] + hi[i]) / 2 for i in range(3)]
     size = [hi[i] - lo[i] for i in range(3)]
@@ -138,8 +192,10 @@ def plate_file():
                  {"type": "MeshRenderer", "materials": [mat_path("room-plate")]}]},
             {"name": "Plaque", "transform": {"position": [0, -0.07, edge - 0.012]},
              "components": [
+                 # Its rounding is a pixel or two wide: one step per 45 degrees shows it.
                  {"type": "MeshFilter", "mesh": {"primitive": "rounded_box",
-                                                  "size": [0.62, 0.15, 0.02], "radius": 0.01}},
+                                                  "size": [0.62, 0.15, 0.02], "radius": 0.01,
+                                                  "segments": 1}},
                  {"type": "MeshRenderer", "materials": [mat_path("room-plaque")]}],
              "children": [
                  {"name": "Label", "transform": {"position": [0, 0, -0.012], "scale": 1.2},
