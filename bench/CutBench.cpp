@@ -45,8 +45,11 @@ struct CutScene {
         app::RegisterEverything(library, *world, options);
         auto pivot = std::make_unique<engine::Template>();
         pivot->path = CutManager::kSliceBendDeformerPath;
-        pivot->root = engine::ParseJson(R"({ "name": "Pivot", "components": [{ "type": "BendDeformer",
-            "angle": -90, "axis": "y", "bottomLimit": 3, "topLimit": 10 }] })", "pivot.json").value();
+        pivot->root =
+            engine::ParseJson(R"({ "name": "Pivot", "components": [{ "type": "BendDeformer",
+            "angle": -90, "axis": "y", "bottomLimit": 3, "topLimit": 10 }] })",
+                              "pivot.json")
+                .value();
         library.Add(CutManager::kSliceBendDeformerPath, std::move(pivot));
 
         auto& levelManager = world->CreateObject("LevelManager").Add<BriskTemplate::LevelManager>();
@@ -101,7 +104,8 @@ void BM_CutBendFrame(benchmark::State& state) {
         allocs += bench::Allocations() - before;
         ++frames;
     }
-    state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0;
+    state.counters["allocs_per_frame"] =
+        frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0;
 }
 BENCHMARK(BM_CutBendFrame)->Unit(benchmark::kMicrosecond);
 

@@ -32,7 +32,8 @@ double Percentile(std::vector<double> v, double p) {
 /// Plays one cycle from `level`; false when the game did not start or the bot gave up.
 bool PlayCycle(int level, Frames& frames) {
     namespace fs = std::filesystem;
-    const fs::path data = fs::temp_directory_path() / ("sandart-bench-cycle-" + std::to_string(level));
+    const fs::path data =
+        fs::temp_directory_path() / ("sandart-bench-cycle-" + std::to_string(level));
     fs::remove_all(data);
     app::Options options;
     options.headless = true;
@@ -52,7 +53,8 @@ bool PlayCycle(int level, Frames& frames) {
         const auto start = std::chrono::steady_clock::now();
         game.Frame(app::Game::kHeadlessFrameSeconds);
         const double us =
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                .count();
         const int now = game.world().activeSceneIndex();
         if (now != scene) {
             frames.heaviestLoad = std::max(frames.heaviestLoad, us);
@@ -76,14 +78,17 @@ void BM_AutoplayCycle(benchmark::State& state) {
             return;
         }
     }
-    const double heaviest = frames.play.empty() ? 0 : *std::max_element(frames.play.begin(), frames.play.end());
+    const double heaviest =
+        frames.play.empty() ? 0 : *std::max_element(frames.play.begin(), frames.play.end());
     state.counters["frames"] = static_cast<double>(frames.play.size());
     state.counters["heaviest_us"] = heaviest;
     state.counters["p99_us"] = Percentile(frames.play, 0.99);
     state.counters["median_us"] = Percentile(frames.play, 0.5);
     state.counters["heaviest_load_us"] = frames.heaviestLoad;
     state.counters["allocs_per_frame"] =
-        frames.play.empty() ? 0 : static_cast<double>(frames.playAllocations) / static_cast<double>(frames.play.size());
+        frames.play.empty()
+            ? 0
+            : static_cast<double>(frames.playAllocations) / static_cast<double>(frames.play.size());
 }
 BENCHMARK(BM_AutoplayCycle)->DenseRange(1, 10)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -41,10 +41,16 @@ Vec2 CentreOf(const engine::RectLayout& rect) {
     return (corners[0] + corners[2]) * 0.5f;
 }
 
-bool Shown(const engine::RectLayout* rect) { return rect && rect->object().activeInHierarchy(); }
+bool Shown(const engine::RectLayout* rect) {
+    return rect && rect->object().activeInHierarchy();
+}
 
-BriskTemplate::UIManager* Ui() { return BriskTemplate::UIManager::instance.GetLive(); }
-PlayerManager* Level() { return PlayerManager::instance.GetLive(); }
+BriskTemplate::UIManager* Ui() {
+    return BriskTemplate::UIManager::instance.GetLive();
+}
+PlayerManager* Level() {
+    return PlayerManager::instance.GetLive();
+}
 
 Vec2 ScreenMiddle() {
     return {static_cast<float>(engine::Screen::Current().width) * 0.5f,
@@ -53,7 +59,10 @@ Vec2 ScreenMiddle() {
 
 Vec2 ColourButton(int i) {
     BriskTemplate::UIManager* ui = Ui();
-    engine::Button* b = !ui ? nullptr : i == 0 ? ui->colorButton0.Get() : i == 1 ? ui->colorButton1.Get() : ui->colorButton2.Get();
+    engine::Button* b = !ui      ? nullptr
+                        : i == 0 ? ui->colorButton0.Get()
+                        : i == 1 ? ui->colorButton1.Get()
+                                 : ui->colorButton2.Get();
     const engine::RectLayout* rect = b ? b->object().Get<engine::RectLayout>() : nullptr;
     return rect ? CentreOf(*rect) : ScreenMiddle();
 }
@@ -82,7 +91,8 @@ Vec2 UiCentre(engine::Ref<engine::RectLayout> BriskTemplate::UIManager::*field) 
 const engine::RectLayout* StartButton() {
     BriskTemplate::UIManager* ui = Ui();
     engine::SceneObject* panel = ui && ui->mainPanel ? &ui->mainPanel->object() : nullptr;
-    engine::SceneObject* button = panel && panel->activeInHierarchy() ? panel->Find("StartButton") : nullptr;
+    engine::SceneObject* button =
+        panel && panel->activeInHierarchy() ? panel->Find("StartButton") : nullptr;
     return button ? button->Get<engine::RectLayout>() : nullptr;
 }
 
@@ -116,7 +126,9 @@ Vec2 OnLevelScreen(const engine::SceneObject* o) {
 
 } // namespace
 
-void Autoplay::OnStart() { StartRoutine(Play()); }
+void Autoplay::OnStart() {
+    StartRoutine(Play());
+}
 
 engine::Routine Autoplay::Frames(int n) {
     for (int i = 0; i < n; ++i) {
@@ -129,7 +141,8 @@ engine::Routine Autoplay::Until(std::function<bool()> done, float seconds) {
     for (int i = 0, frames = static_cast<int>(seconds * 60); !done(); ++i) {
         if (i >= frames) {
             _timedOut = true;
-            engine::LogDiagnostic("autoplay: gave up waiting in scene " + std::to_string(world().activeSceneIndex()));
+            engine::LogDiagnostic("autoplay: gave up waiting in scene " +
+                                  std::to_string(world().activeSceneIndex()));
             co_return;
         }
         co_await engine::NextFrame();

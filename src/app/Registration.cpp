@@ -24,9 +24,9 @@ namespace app {
 
 namespace {
 // Frame phases run systems in this order (lower first).
-constexpr int kTweenOrder = 0;     // physics-step tweens move kinematic bodies before the step
+constexpr int kTweenOrder = 0; // physics-step tweens move kinematic bodies before the step
 constexpr int kPhysicsOrder = 100;
-constexpr int kPaintOrder = 800;   // painting lands before the frame is drawn
+constexpr int kPaintOrder = 800; // painting lands before the frame is drawn
 } // namespace
 
 void RegisterComponentTypes() {
@@ -44,7 +44,8 @@ void RegisterComponentTypes() {
     game::RegisterGameComponents();
 }
 
-void RegisterEverything(engine::AssetLibrary& library, engine::World& world, const Options& options) {
+void RegisterEverything(engine::AssetLibrary& library, engine::World& world,
+                        const Options& options) {
     RegisterComponentTypes();
     engine::RegisterPhysicMaterialKind(library);
     engine::RegisterRenderAssets(library);
@@ -67,7 +68,8 @@ void RegisterEverything(engine::AssetLibrary& library, engine::World& world, con
             engine::LogDiagnostic("no sound device (" + device.error() + "); playing silently");
         }
     }
-    world.AddSystem(std::make_unique<engine::AudioSystem>(std::move(sound)), engine::AudioSystem::kOrder);
+    world.AddSystem(std::make_unique<engine::AudioSystem>(std::move(sound)),
+                    engine::AudioSystem::kOrder);
 
     // Presses on the 3D scene go to the nearest collider under the finger.
     ui.SetWorldPicker([](engine::Vec2 screenPoint) -> engine::SceneObject* {
@@ -83,7 +85,7 @@ void RegisterEverything(engine::AssetLibrary& library, engine::World& world, con
 void FeedPointer(engine::World& world, const ScriptAction& action) {
     (void)world;
     engine::PointerAction pointer;
-    pointer.kind = action.kind == ScriptAction::Kind::Down ? engine::PointerAction::Kind::Down
+    pointer.kind = action.kind == ScriptAction::Kind::Down   ? engine::PointerAction::Kind::Down
                    : action.kind == ScriptAction::Kind::Move ? engine::PointerAction::Kind::Move
                                                              : engine::PointerAction::Kind::Up;
     pointer.pointerId = action.pointer;

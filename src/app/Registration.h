@@ -11,7 +11,8 @@ namespace app {
 
 /// Makes every component type known to content (once per process; RegisterEverything does it).
 void RegisterComponentTypes();
-void RegisterEverything(engine::AssetLibrary& library, engine::World& world, const Options& options);
+void RegisterEverything(engine::AssetLibrary& library, engine::World& world,
+                        const Options& options);
 /// One scripted pointer action, fed to the input module as a finger would.
 void FeedPointer(engine::World& world, const ScriptAction& action);
 

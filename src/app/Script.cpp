@@ -98,9 +98,8 @@ std::string CheckCallArgument(const std::string& argument) {
 
 } // namespace
 
-engine::Result<std::vector<ScriptAction>> ParseScript(const std::string& text,
-                                                      const std::string& fileName,
-                                                      double frameSeconds) {
+engine::Result<std::vector<ScriptAction>>
+ParseScript(const std::string& text, const std::string& fileName, double frameSeconds) {
     std::vector<ScriptAction> actions;
     std::istringstream lines(text);
     std::string line;
@@ -117,7 +116,8 @@ engine::Result<std::vector<ScriptAction>> ParseScript(const std::string& text,
         std::vector<std::string> w;
         for (std::string word; words >> word;) {
             // "#1" is a pointer id; any other word starting with '#' begins a comment.
-            if (word[0] == '#' && !(word.size() > 1 && std::isdigit(static_cast<unsigned char>(word[1])))) {
+            if (word[0] == '#' &&
+                !(word.size() > 1 && std::isdigit(static_cast<unsigned char>(word[1])))) {
                 break;
             }
             w.push_back(word);
@@ -135,8 +135,7 @@ engine::Result<std::vector<ScriptAction>> ParseScript(const std::string& text,
         }
         const std::string& verb = w[1];
         std::vector<std::string> args(w.begin() + 2, w.end());
-        if (!args.empty() && args.back().size() > 1 && args.back()[0] == '#' &&
-            verb != "call") {
+        if (!args.empty() && args.back().size() > 1 && args.back()[0] == '#' && verb != "call") {
             double id = 0;
             if (!ParseNumber(args.back().substr(1), id) || id < 0 || id > 9) {
                 return fail("pointer id must be #0 to #9");
@@ -190,7 +189,8 @@ engine::Result<std::vector<ScriptAction>> ParseScript(const std::string& text,
             for (int64_t i = 1; i <= n; ++i) {
                 step.kind = ScriptAction::Kind::Move;
                 step.frame = a.frame + i;
-                step.position = from + (to - from) * (static_cast<float>(i) / static_cast<float>(n));
+                step.position =
+                    from + (to - from) * (static_cast<float>(i) / static_cast<float>(n));
                 actions.push_back(step);
             }
             step.kind = ScriptAction::Kind::Up;
@@ -218,8 +218,9 @@ engine::Result<std::vector<ScriptAction>> ParseScript(const std::string& text,
             return fail("more than " + std::to_string(kMaxActions) + " actions in one script");
         }
     }
-    std::stable_sort(actions.begin(), actions.end(),
-                     [](const ScriptAction& x, const ScriptAction& y) { return x.frame < y.frame; });
+    std::stable_sort(
+        actions.begin(), actions.end(),
+        [](const ScriptAction& x, const ScriptAction& y) { return x.frame < y.frame; });
     return actions;
 }
 

@@ -36,9 +36,8 @@ struct ScriptAction {
 };
 
 /// Parses a script; `frameSeconds` turns times in seconds into frames.
-engine::Result<std::vector<ScriptAction>> ParseScript(const std::string& text,
-                                                      const std::string& fileName,
-                                                      double frameSeconds);
+engine::Result<std::vector<ScriptAction>>
+ParseScript(const std::string& text, const std::string& fileName, double frameSeconds);
 engine::Result<std::vector<ScriptAction>> LoadScript(const std::string& path, double frameSeconds);
 
 } // namespace app

@@ -6,7 +6,9 @@
 
 namespace {
 
-std::string Content() { return std::string(SANDART_SOURCE_DIR) + "/content"; }
+std::string Content() {
+    return std::string(SANDART_SOURCE_DIR) + "/content";
+}
 
 TEST(HostTest, HeadlessRunLoadsSceneZeroAndStops) {
     const auto dir = e2e::Scratch("headless");
@@ -43,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, BadCommandTest,
     ::testing::Values(BadCommand{"UnknownOption", "--headless --frobnicate", "--frobnicate"},
                       BadCommand{"BadPlatform", "--headless --platform windows", "--platform"},
-                      BadCommand{"MissingScript", "--headless --script /nonexistent.script", "--script"},
+                      BadCommand{"MissingScript", "--headless --script /nonexistent.script",
+                                 "--script"},
                       BadCommand{"BadScriptLine", "--headless --script @DIR/bad.script",
                                  "bad.script:1: down: expected <x> <y>"},
                       BadCommand{"NegativeFrames", "--headless --max-frames -3", "--max-frames"}),
@@ -68,15 +71,17 @@ namespace {
 TEST(ShellFlowTest, AFreshStartShowsLevelOneStartsAndEndsThroughTheTrace) {
     const auto dir = e2e::Scratch("shell");
     // The start button (reference pixels), then the level's end through the test hook.
-    std::ofstream(dir / "play.script") << "f30 down 540 480\nf32 up 540 480\n"
-                                          "f90 call /Shell/LevelManager LevelManager.Success\nf150 quit\n";
-    const e2e::RunResult r = e2e::Run("--headless --content-dir " + Content() + " --data-dir " +
-                                          (dir / "data").string() + " --script " +
-                                          (dir / "play.script").string(),
-                                      dir);
+    std::ofstream(dir / "play.script")
+        << "f30 down 540 480\nf32 up 540 480\n"
+           "f90 call /Shell/LevelManager LevelManager.Success\nf150 quit\n";
+    const e2e::RunResult r =
+        e2e::Run("--headless --content-dir " + Content() + " --data-dir " +
+                     (dir / "data").string() + " --script " + (dir / "play.script").string(),
+                 dir);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const std::string& t = r.trace;
-    const size_t read = t.find("\"event\":\"saved_values\",\"level\":1,\"money\":0,\"sound\":true,\"vibration\":true");
+    const size_t read = t.find(
+        "\"event\":\"saved_values\",\"level\":1,\"money\":0,\"sound\":true,\"vibration\":true");
     const size_t level = t.find("\"text\":\"LEVEL 1\"");
     const size_t started = t.find("\"name\":\"GamePanel\",\"shown\":true");
     const size_t ended = t.find("\"event\":\"level_end\",\"success\":true");

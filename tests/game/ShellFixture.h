@@ -27,7 +27,8 @@ protected:
         engine::trace::SetSink([this](std::string_view line) { trace.emplace_back(line); });
         OpenStore();
         world = std::make_unique<engine::World>(1);
-        library = std::make_unique<engine::AssetLibrary>(std::string(SANDART_SOURCE_DIR) + "/content");
+        library =
+            std::make_unique<engine::AssetLibrary>(std::string(SANDART_SOURCE_DIR) + "/content");
         engine::AssetLibrary::SetCurrent(library.get());
         app::Options options;
         options.headless = true;
@@ -47,7 +48,8 @@ protected:
 
     /// (Re)opens the store over the same saved values, as a restarted process would.
     void OpenStore() {
-        store = std::make_unique<engine::Store>(std::make_unique<engine::MemoryStoreBackend>(saves));
+        store =
+            std::make_unique<engine::Store>(std::make_unique<engine::MemoryStoreBackend>(saves));
         engine::Store::SetCurrent(store.get());
     }
 

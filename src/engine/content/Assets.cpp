@@ -38,9 +38,15 @@ AssetLibrary::~AssetLibrary() {
     }
 }
 
-AssetLibrary& AssetLibrary::Current() { return *gCurrent; }
-AssetLibrary* AssetLibrary::CurrentOrNull() { return gCurrent; }
-void AssetLibrary::SetCurrent(AssetLibrary* library) { gCurrent = library; }
+AssetLibrary& AssetLibrary::Current() {
+    return *gCurrent;
+}
+AssetLibrary* AssetLibrary::CurrentOrNull() {
+    return gCurrent;
+}
+void AssetLibrary::SetCurrent(AssetLibrary* library) {
+    gCurrent = library;
+}
 
 void AssetLibrary::RegisterKind(std::string kind, Loader loader) {
     _loaders[std::move(kind)] = std::move(loader);

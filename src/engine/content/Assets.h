@@ -44,7 +44,8 @@ struct AssetLoadContext {
 class AssetLibrary {
 public:
     /// Reads (and validates) an asset file's value; null after reporting into context.read.
-    using Loader = std::function<std::unique_ptr<Asset>(const Value& file, AssetLoadContext& context)>;
+    using Loader =
+        std::function<std::unique_ptr<Asset>(const Value& file, AssetLoadContext& context)>;
 
     explicit AssetLibrary(std::string contentDir);
     ~AssetLibrary();

@@ -14,7 +14,8 @@ namespace engine {
 
 class World;
 
-using SceneSettingHandler = std::function<void(const Value& value, ReadContext& context, World* world)>;
+using SceneSettingHandler =
+    std::function<void(const Value& value, ReadContext& context, World* world)>;
 
 void RegisterSceneSetting(std::string name, SceneSettingHandler handler);
 /// Null when no module registered `name`.

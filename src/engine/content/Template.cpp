@@ -319,7 +319,8 @@ private:
         _checks.push_back({&c, _context.file, path});
     }
 
-    void ReadChildren(SceneObject& object, const Value& list, Scope& scope, const std::string& path) {
+    void ReadChildren(SceneObject& object, const Value& list, Scope& scope,
+                      const std::string& path) {
         if (!list.IsArray()) {
             Error("children: expected a list, got " + list.Describe());
             return;
@@ -481,7 +482,8 @@ private:
             const std::string_view rootName = rest.substr(0, slash);
             for (SceneObject* root : scope.roots) {
                 if (root->name == rootName) {
-                    return slash == std::string_view::npos ? root : root->Find(rest.substr(slash + 1));
+                    return slash == std::string_view::npos ? root
+                                                           : root->Find(rest.substr(slash + 1));
                 }
             }
         }
@@ -492,8 +494,8 @@ private:
         for (ReadContext::PendingRef& ref : _context.pendingRefs) {
             SceneObject* target = Lookup(ref.reference, scope);
             if (!target) {
-                _context.errors.push_back(ref.location + ": dangling reference \"" +
-                                          ref.reference + "\" (use \"#id\" or \"/Root/Child\")");
+                _context.errors.push_back(ref.location + ": dangling reference \"" + ref.reference +
+                                          "\" (use \"#id\" or \"/Root/Child\")");
                 continue;
             }
             if (!ref.assign(*target)) {

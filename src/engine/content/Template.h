@@ -39,7 +39,8 @@ Template* LoadTemplate(std::string_view path);
 /// the template has errors: nothing is created then.
 SceneObject* Instantiate(const Template& t, const InstantiateOptions& options = {});
 SceneObject* Instantiate(const Template& t, SceneObject* parent);
-SceneObject* Instantiate(const Template& t, Vec3 position, Quat rotation, SceneObject* parent = nullptr);
+SceneObject* Instantiate(const Template& t, Vec3 position, Quat rotation,
+                         SceneObject* parent = nullptr);
 
 /// Builds without running the creation pass and without reporting: the errors come back.
 /// (Validation tools and tests.) On success the caller owns the built tree (Awaken or Destroy).

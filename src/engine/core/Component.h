@@ -98,7 +98,7 @@ private:
     bool _enabled = true;
     bool _created = false;  // OnCreate ran
     bool _prepared = false; // OnPrepare ran (it runs at most once, and only before OnCreate)
-    bool _active = false;  // between OnActivate and OnDeactivate
+    bool _active = false;   // between OnActivate and OnDeactivate
     bool _started = false;
     bool _awaitingStart = false;
     size_t _listIndex = 0; // position in the World's component list

@@ -4,9 +4,9 @@
 #pragma once
 
 #include <memory>
-#include <typeinfo>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Schema.h"

@@ -30,7 +30,8 @@ namespace detail {
 namespace {
 // Operations may be overloaded by argument kind ("OpenScene" by index or by name): take the
 // one the argument fits best, else the first of that name.
-const MethodInfo* PickMethod(const TypeSchema& schema, std::string_view name, const MethodArg* arg) {
+const MethodInfo* PickMethod(const TypeSchema& schema, std::string_view name,
+                             const MethodArg* arg) {
     const MethodInfo* first = nullptr;
     const MethodInfo* fitting = nullptr;
     for (const MethodInfo& m : schema.methods) {
@@ -80,9 +81,9 @@ bool InvokeBinding(const EventBinding& binding, const MethodArg* dynamicArg) {
     auto* object = dynamic_cast<SceneObject*>(target);
     if (!object) {
         auto* component = dynamic_cast<Component*>(target);
-        const MethodInfo* m =
-            component ? PickMethod(component->type().schema, method, binding.arg ? &*binding.arg : dynamicArg)
-                      : nullptr;
+        const MethodInfo* m = component ? PickMethod(component->type().schema, method,
+                                                     binding.arg ? &*binding.arg : dynamicArg)
+                                        : nullptr;
         return m && CallOn(*component, *m, binding, dynamicArg);
     }
     if (typeName.empty() && method == "SetActive") {
@@ -94,7 +95,8 @@ bool InvokeBinding(const EventBinding& binding, const MethodArg* dynamicArg) {
     // handed over to each other cannot hold the call for ever.
     constexpr int kMostHandOvers = 4;
     SceneObject* answering = object;
-    for (int step = 0; answering && step <= kMostHandOvers; ++step, answering = answering->handedOverTo()) {
+    for (int step = 0; answering && step <= kMostHandOvers;
+         ++step, answering = answering->handedOverTo()) {
         for (size_t i = 0; i < answering->components().size(); ++i) {
             Component& c = *answering->components()[i];
             if (!c.IsLive() || (!typeName.empty() && c.type().name != typeName)) {
@@ -106,7 +108,8 @@ bool InvokeBinding(const EventBinding& binding, const MethodArg* dynamicArg) {
             }
         }
     }
-    LogDiagnostic("event binding: " + object->Path() + " has no operation \"" + binding.method + "\"");
+    LogDiagnostic("event binding: " + object->Path() + " has no operation \"" + binding.method +
+                  "\"");
     return false;
 }
 

@@ -25,7 +25,11 @@ void LogDebug(std::string_view message) {
     trace::Record("log", {{"level", "debug"}, {"message", message}});
 }
 
-void SetVerboseLog(bool verbose) { gVerbose = verbose; }
-void SetQuietLog(bool quiet) { gQuiet = quiet; }
+void SetVerboseLog(bool verbose) {
+    gVerbose = verbose;
+}
+void SetQuietLog(bool quiet) {
+    gQuiet = quiet;
+}
 
 } // namespace engine

@@ -18,7 +18,9 @@ uint32_t Random::NextUint() {
     return (xorshifted >> rot) | (xorshifted << ((-rot) & 31u));
 }
 
-float Random::Value() { return static_cast<float>(NextUint() >> 8) * (1.0f / 16777216.0f); }
+float Random::Value() {
+    return static_cast<float>(NextUint() >> 8) * (1.0f / 16777216.0f);
+}
 
 float Random::Range(float min, float max) {
     const float u = static_cast<float>(NextUint() >> 8) * (1.0f / 16777215.0f); // [0, 1]

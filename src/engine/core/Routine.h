@@ -101,10 +101,18 @@ template <WaitKind K> struct RoutineAwaiter {
 };
 
 /// Waits `seconds` of scaled game time (at least until the next frame).
-inline RoutineAwaiter<WaitKind::Seconds> Wait(double seconds) { return {seconds}; }
-inline RoutineAwaiter<WaitKind::NextFrame> NextFrame() { return {}; }
-inline RoutineAwaiter<WaitKind::NextPhysicsStep> NextPhysicsStep() { return {}; }
+inline RoutineAwaiter<WaitKind::Seconds> Wait(double seconds) {
+    return {seconds};
+}
+inline RoutineAwaiter<WaitKind::NextFrame> NextFrame() {
+    return {};
+}
+inline RoutineAwaiter<WaitKind::NextPhysicsStep> NextPhysicsStep() {
+    return {};
+}
 /// Resumes at the end of this frame, after rendering and before deferred destroys.
-inline RoutineAwaiter<WaitKind::EndOfFrame> EndOfFrame() { return {}; }
+inline RoutineAwaiter<WaitKind::EndOfFrame> EndOfFrame() {
+    return {};
+}
 
 } // namespace engine

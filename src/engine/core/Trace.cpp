@@ -26,7 +26,9 @@ const TraceField* Entry::Find(std::string_view key) const {
     return nullptr;
 }
 
-bool Enabled() { return static_cast<bool>(Sink()); }
+bool Enabled() {
+    return static_cast<bool>(Sink());
+}
 
 void AppendJsonString(std::string& out, std::string_view text) {
     out += '"';

@@ -16,7 +16,8 @@ struct TraceField {
     enum class Kind { Int, Number, Bool, String };
     TraceField(const char* k, int v) : key(k), kind(Kind::Int), intValue(v) {}
     TraceField(const char* k, int64_t v) : key(k), kind(Kind::Int), intValue(v) {}
-    TraceField(const char* k, uint64_t v) : key(k), kind(Kind::Int), intValue(static_cast<int64_t>(v)) {}
+    TraceField(const char* k, uint64_t v)
+        : key(k), kind(Kind::Int), intValue(static_cast<int64_t>(v)) {}
     TraceField(const char* k, double v) : key(k), kind(Kind::Number), number(v) {}
     TraceField(const char* k, float v) : key(k), kind(Kind::Number), number(v) {}
     TraceField(const char* k, bool v) : key(k), kind(Kind::Bool), boolValue(v) {}

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-Texture::Texture(int width, int height, Rgba8 fill) { Resize(width, height, fill); }
+Texture::Texture(int width, int height, Rgba8 fill) {
+    Resize(width, height, fill);
+}
 
 void Texture::Resize(int width, int height, Rgba8 fill) {
     _width = std::max(width, 0);

@@ -15,7 +15,8 @@ Quat AngleAxis(float degrees, Vec3 axis) {
 
 Quat EulerToQuat(Vec3 degrees) {
     // Z is applied first, so it sits rightmost.
-    return AngleAxis(degrees.y, kUp) * AngleAxis(degrees.x, kRight) * AngleAxis(degrees.z, kForward);
+    return AngleAxis(degrees.y, kUp) * AngleAxis(degrees.x, kRight) *
+           AngleAxis(degrees.z, kForward);
 }
 
 float WrapDegrees(float degrees) {
@@ -166,8 +167,12 @@ float DeltaAngle(float fromDegrees, float toDegrees) {
     return d;
 }
 
-bool ApproxEqual(Vec3 a, Vec3 b) { return glm::length(a - b) < kVectorEpsilon; }
-bool ApproxEqual(Vec2 a, Vec2 b) { return glm::length(a - b) < kVectorEpsilon; }
+bool ApproxEqual(Vec3 a, Vec3 b) {
+    return glm::length(a - b) < kVectorEpsilon;
+}
+bool ApproxEqual(Vec2 a, Vec2 b) {
+    return glm::length(a - b) < kVectorEpsilon;
+}
 
 namespace {
 int HexDigit(char c) {

@@ -50,7 +50,7 @@ struct BodyProxy;
 
 struct ColliderProxy {
     Collider* collider = nullptr;
-    Collider::Shape kind = Collider::Shape::Box; // a collider's class never changes
+    Collider::Shape kind = Collider::Shape::Box;  // a collider's class never changes
     std::unique_ptr<btConvexInternalShape> shape; // box or sphere, shared by both placements
     std::unique_ptr<btCollisionObject> object;    // its own object while static or a trigger
     BodyProxy* body = nullptr; // the body it belongs to (as a solid part or a trigger), or null

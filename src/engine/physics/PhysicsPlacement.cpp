@@ -17,9 +17,9 @@ using detail::ToBt;
 
 namespace {
 // Bullet's shapes need some size; a collider scaled to nothing keeps this much.
-constexpr float kMinExtent = 1e-4f; // m
-constexpr float kMinMass = 1e-6f;   // kg
-constexpr float kMaxMargin = 0.04f; // m, Bullet's default convex margin
+constexpr float kMinExtent = 1e-4f;    // m
+constexpr float kMinMass = 1e-6f;      // kg
+constexpr float kMaxMargin = 0.04f;    // m, Bullet's default convex margin
 constexpr float kMaxExtent = 1e5f;     // m
 constexpr float kMaxCoordinate = 1e6f; // m
 // A body at rest falls asleep once its kinetic energy per kilogram has stayed under this for

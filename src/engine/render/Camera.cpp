@@ -23,7 +23,9 @@ void Camera::Describe(Schema<Camera>& s) {
         .Doc("Not read: only the main camera draws (the one tagged MainCamera, else the first)");
 }
 
-void Camera::OnActivate() { ActiveCameras().push_back(Ref<Camera>(this)); }
+void Camera::OnActivate() {
+    ActiveCameras().push_back(Ref<Camera>(this));
+}
 
 void Camera::OnDeactivate() {
     auto& cameras = ActiveCameras();
@@ -51,7 +53,8 @@ Camera* Camera::Main() {
 
 float Camera::aspect() const {
     const Screen& screen = Screen::Current();
-    return screen.height > 0 ? static_cast<float>(screen.width) / static_cast<float>(screen.height) : 1.0f;
+    return screen.height > 0 ? static_cast<float>(screen.width) / static_cast<float>(screen.height)
+                             : 1.0f;
 }
 
 Mat4 Camera::ViewMatrix() const {

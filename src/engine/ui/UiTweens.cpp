@@ -25,7 +25,9 @@ ValueAccess<Vec2> AnchoredAccess(RectLayout& rect, uint8_t axes) {
     ValueAccess<Vec2> a;
     a.target = &rect;
     a.get = [](Object& o, const void*) { return static_cast<RectLayout&>(o).anchoredPosition(); };
-    a.set = [](Object& o, const void*, Vec2 v) { static_cast<RectLayout&>(o).SetAnchoredPosition(v); };
+    a.set = [](Object& o, const void*, Vec2 v) {
+        static_cast<RectLayout&>(o).SetAnchoredPosition(v);
+    };
     a.property = tween_property::kAnchoredPosition;
     a.axes = axes;
     return a;

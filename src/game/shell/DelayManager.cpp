@@ -6,7 +6,9 @@ namespace BriskTemplate {
 
 engine::Ref<DelayManager> DelayManager::instance;
 
-void DelayManager::OnCreate() { ClaimProcessWideInstance(*this, instance); }
+void DelayManager::OnCreate() {
+    ClaimProcessWideInstance(*this, instance);
+}
 
 void DelayManager::Delay(float _duration, std::function<void()> _onComplete) {
     duration = _duration;

@@ -26,8 +26,8 @@ public:
 private:
     std::function<void()> onCompleteWithDuration;
     std::function<void()> onCompleteWithFrameCount;
-    float duration = 0;   // seconds left, scaled game time
-    int frameCount = 0;   // frames left
+    float duration = 0; // seconds left, scaled game time
+    int frameCount = 0; // frames left
 };
 
 } // namespace BriskTemplate

@@ -27,10 +27,10 @@ void GameManager::Describe(engine::Schema<GameManager>& s) {
     s.Field("money", &GameManager::money).Doc("Money the player has");
     s.Rule([](const GameManager& g) {
         // A loop start past the last template would make the level-loop rule never end.
-        return g.levelLoopFrom <= g.levelCount ? std::string()
-                                               : "levelLoopFrom: must be at most levelCount (" +
-                                                     std::to_string(g.levelCount) + "), got " +
-                                                     std::to_string(g.levelLoopFrom);
+        return g.levelLoopFrom <= g.levelCount
+                   ? std::string()
+                   : "levelLoopFrom: must be at most levelCount (" + std::to_string(g.levelCount) +
+                         "), got " + std::to_string(g.levelLoopFrom);
     });
     s.Rule([](const GameManager& g) -> std::string {
         // Every level of the cycle needs its sand-art template and its runner course; a missing
@@ -54,7 +54,8 @@ void GameManager::Describe(engine::Schema<GameManager>& s) {
     s.Method("LevelUp", &GameManager::LevelUp);
     s.Method("RestartScene", &GameManager::RestartScene);
     s.Method("OpenScene", static_cast<void (GameManager::*)(int)>(&GameManager::OpenScene));
-    s.Method("OpenScene", static_cast<void (GameManager::*)(const std::string&)>(&GameManager::OpenScene));
+    s.Method("OpenScene",
+             static_cast<void (GameManager::*)(const std::string&)>(&GameManager::OpenScene));
 }
 
 void GameManager::OnCreate() {
@@ -91,9 +92,13 @@ void GameManager::RestartScene() {
     world().LoadScene(0);
 }
 
-void GameManager::OpenScene(int sceneIndex) { world().LoadScene(sceneIndex); }
+void GameManager::OpenScene(int sceneIndex) {
+    world().LoadScene(sceneIndex);
+}
 
-void GameManager::OpenScene(const std::string& sceneName) { world().LoadScene(sceneName); }
+void GameManager::OpenScene(const std::string& sceneName) {
+    world().LoadScene(sceneName);
+}
 
 int GameManager::TemplateNumber(int levelNumber, int levelCount, int levelLoopFrom) {
     if (levelNumber <= levelCount || levelLoopFrom < 1 || levelLoopFrom > levelCount) {

@@ -17,7 +17,9 @@ void InputManager::Describe(engine::Schema<InputManager>& s) {
     s.Method("HandlePointerUp", &InputManager::ForceRelease);
 }
 
-void InputManager::OnCreate() { ClaimSceneInstance(*this, instance); }
+void InputManager::OnCreate() {
+    ClaimSceneInstance(*this, instance);
+}
 
 void InputManager::HandlePointerDown(engine::PointerEvent& e) {
     onPress.Invoke();

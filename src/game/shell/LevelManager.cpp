@@ -62,7 +62,9 @@ void LevelManager::Describe(engine::Schema<LevelManager>& s) {
     s.Method("ActivateConfetti", &LevelManager::ActivateConfetti);
 }
 
-void LevelManager::OnCreate() { ClaimSceneInstance(*this, instance); }
+void LevelManager::OnCreate() {
+    ClaimSceneInstance(*this, instance);
+}
 
 std::string LevelManager::TemplatePath(int sceneIndex, int templateNumber) {
     return "levels/level-" + std::to_string(templateNumber) + (sceneIndex == 2 ? "-2" : "");

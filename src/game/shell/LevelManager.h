@@ -24,7 +24,14 @@ public:
                 .Doc("Colour at the bottom of the custom skybox");
         }
     };
-    enum class KnifeType { simpleKnife = 0, butcherKnife = 1, katana = 2, chainsaw = 3, chainSword = 4, handSaw = 5 };
+    enum class KnifeType {
+        simpleKnife = 0,
+        butcherKnife = 1,
+        katana = 2,
+        chainsaw = 3,
+        chainSword = 4,
+        handSaw = 5
+    };
 
     bool isMakingCreativeVideo = false;
     engine::Color cupColor{1, 1, 1, 1};

@@ -83,8 +83,8 @@ void GamePanel::SetMoney(float to, float duration) {
     _pulse.Kill();
     display.SetLocalScale(_restScale);
     _pulse = engine::TweenScale(display, _restScale * 1.2f, duration * 0.5f)
-        .SetEase(engine::Ease::Linear)
-        .SetLoops(2, engine::LoopKind::Yoyo);
+                 .SetEase(engine::Ease::Linear)
+                 .SetLoops(2, engine::LoopKind::Yoyo);
 
     char* end = nullptr;
     const std::string& shown = text->text();

@@ -4,7 +4,9 @@
 
 namespace BriskTemplate {
 
-engine::CanvasGroup* Panel::group() const { return object().Get<engine::CanvasGroup>(); }
+engine::CanvasGroup* Panel::group() const {
+    return object().Get<engine::CanvasGroup>();
+}
 
 void Panel::Active(bool isActive) {
     _fade.Kill();
@@ -21,7 +23,8 @@ void Panel::ActiveSmooth(bool isActive, float duration, std::function<void()> on
     if (!g) {
         return; // a panel without a canvas group is a set-up error the loader reports
     }
-    engine::trace::Record("panel", {{"name", object().name}, {"shown", isActive}, {"fade", duration}});
+    engine::trace::Record("panel",
+                          {{"name", object().name}, {"shown", isActive}, {"fade", duration}});
     if (isActive) {
         object().SetActive(true);
     }

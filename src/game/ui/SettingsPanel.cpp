@@ -81,10 +81,12 @@ void SettingsPanel::AppearSettings(float d) {
     activeTween.Complete();
     engine::Sequence s = engine::TweenSequence();
     s.Join(engine::TweenAnchoredPosition(*soundButton, soundStartPos, d * 0.5f));
-    s.Join(engine::TweenScale(soundButton->transform(), 1.0f, d * 0.5f).SetEase(engine::Ease::OutBack));
+    s.Join(engine::TweenScale(soundButton->transform(), 1.0f, d * 0.5f)
+               .SetEase(engine::Ease::OutBack));
     s.Join(engine::TweenAlpha(*soundImg, 1.0f, d));
     s.Join(engine::TweenAnchoredPosition(*vibrationButton, vibrationStartPos, d * 0.5f));
-    s.Join(engine::TweenScale(vibrationButton->transform(), 1.0f, d * 0.5f).SetEase(engine::Ease::OutBack));
+    s.Join(engine::TweenScale(vibrationButton->transform(), 1.0f, d * 0.5f)
+               .SetEase(engine::Ease::OutBack));
     s.Join(engine::TweenAlpha(*vibrationImg, 1.0f, d));
     activeTween = s;
 }
@@ -96,10 +98,12 @@ void SettingsPanel::DisappearSettings(float d) {
     const float vibrationHeight = vibrationButton->size().y;
     engine::Sequence s = engine::TweenSequence();
     s.Join(engine::TweenAnchoredPosition(*soundButton, {0, -soundHeight / 2}, d * 0.5f));
-    s.Join(engine::TweenScale(soundButton->transform(), 0.0f, d * 0.5f).SetEase(engine::Ease::InBack));
+    s.Join(
+        engine::TweenScale(soundButton->transform(), 0.0f, d * 0.5f).SetEase(engine::Ease::InBack));
     s.Join(engine::TweenAlpha(*soundImg, 0.0f, d));
     s.Join(engine::TweenAnchoredPosition(*vibrationButton, {0, -vibrationHeight / 2}, d * 0.5f));
-    s.Join(engine::TweenScale(vibrationButton->transform(), 0.0f, d * 0.5f).SetEase(engine::Ease::InBack));
+    s.Join(engine::TweenScale(vibrationButton->transform(), 0.0f, d * 0.5f)
+               .SetEase(engine::Ease::InBack));
     s.Join(engine::TweenAlpha(*vibrationImg, 0.0f, d));
     activeTween = s;
 }

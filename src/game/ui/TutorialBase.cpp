@@ -8,7 +8,9 @@
 
 namespace BriskTemplate {
 
-int TutorialBase::GetCount() const { return engine::Store::Current().GetInt(counterKey, 0); }
+int TutorialBase::GetCount() const {
+    return engine::Store::Current().GetInt(counterKey, 0);
+}
 
 void TutorialBase::Construct(std::string _counterKey, int _count) {
     counterKey = std::move(_counterKey);
@@ -30,7 +32,8 @@ void TutorialBase::Construct(std::string _counterKey, int _count) {
 }
 
 void TutorialBase::Activate() {
-    if (TutorialPanel* panel = UIManager::instance ? UIManager::instance->tutorialPanel.GetLive() : nullptr) {
+    if (TutorialPanel* panel =
+            UIManager::instance ? UIManager::instance->tutorialPanel.GetLive() : nullptr) {
         panel->ActiveSmooth(true, 0.5f);
     }
 }
@@ -45,7 +48,8 @@ void TutorialBase::Deactivate() {
     engine::Store& store = engine::Store::Current();
     store.SetInt(counterKey, GetCount() + 1);
     store.Save();
-    TutorialPanel* panel = UIManager::instance ? UIManager::instance->tutorialPanel.GetLive() : nullptr;
+    TutorialPanel* panel =
+        UIManager::instance ? UIManager::instance->tutorialPanel.GetLive() : nullptr;
     if (!panel) {
         engine::Destroy(this);
         return;

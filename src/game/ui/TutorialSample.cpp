@@ -7,7 +7,9 @@
 
 namespace BriskTemplate {
 
-void TutorialSample::OnCreate() { Construct("tutorial-sample", 1); }
+void TutorialSample::OnCreate() {
+    Construct("tutorial-sample", 1);
+}
 
 void TutorialSample::OnStart() {
     ShowTutorial();

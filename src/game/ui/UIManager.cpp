@@ -49,12 +49,15 @@ void UIManager::Describe(engine::Schema<UIManager>& s) {
         .NotEmpty()
         .Doc("The shared tutorial panel (instruction and hand)");
     s.Field("showMainPanel", &UIManager::showMainPanel)
-        .Doc("Show the start panel at start-up; off in a scene the player does not start (the trophy room)");
+        .Doc("Show the start panel at start-up; off in a scene the player does not start (the "
+             "trophy room)");
     s.Method("StartGame", &UIManager::StartGame);
     s.Method("EndGame", &UIManager::EndGame);
 }
 
-void UIManager::OnCreate() { ClaimSceneInstance(*this, instance); }
+void UIManager::OnCreate() {
+    ClaimSceneInstance(*this, instance);
+}
 
 void UIManager::OnStart() {
     if (mainPanel) {

@@ -147,27 +147,39 @@ TEST_P(BadContentTest, IsReportedWithFileObjectAndFieldAndCreatesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BadContentTest,
     ::testing::Values(
-        BadFile{"WrongType", R"({"name": "Level", "children": [{"name": "Glass", "components": [{"type": "Holder", "pressCount": "ten"}]}]})",
-                "content/levels/bad.json: /Level/Glass: Holder.pressCount: expected int, got \"ten\""},
+        BadFile{
+            "WrongType",
+            R"({"name": "Level", "children": [{"name": "Glass", "components": [{"type": "Holder", "pressCount": "ten"}]}]})",
+            "content/levels/bad.json: /Level/Glass: Holder.pressCount: expected int, got \"ten\""},
         BadFile{"UnknownComponent", R"({"name": "L", "components": [{"type": "Nope"}]})",
                 "content/levels/bad.json: /L: unknown component \"Nope\""},
-        BadFile{"UnknownField", R"({"name": "L", "components": [{"type": "Holder", "presCount": 3}]})",
+        BadFile{"UnknownField",
+                R"({"name": "L", "components": [{"type": "Holder", "presCount": 3}]})",
                 "/L: Holder.presCount: unknown field"},
-        BadFile{"DanglingReference", R"({"name": "L", "components": [{"type": "Holder", "target": "#missing"}]})",
+        BadFile{"DanglingReference",
+                R"({"name": "L", "components": [{"type": "Holder", "target": "#missing"}]})",
                 "/L: Holder.target: dangling reference \"#missing\""},
-        BadFile{"ReferenceWithoutComponent", R"({"name": "L", "components": [{"type": "Holder", "peer": "#c"}], "children": [{"id": "c", "name": "C"}]})",
-                "/L: Holder.peer: /L/C has no Holder"},
+        BadFile{
+            "ReferenceWithoutComponent",
+            R"({"name": "L", "components": [{"type": "Holder", "peer": "#c"}], "children": [{"id": "c", "name": "C"}]})",
+            "/L: Holder.peer: /L/C has no Holder"},
         BadFile{"MissingTemplate", R"({"name": "L", "children": [{"template": "prefabs/none"}]})",
                 "content/prefabs/none.json: file not found"},
-        BadFile{"BelowMinimum", R"({"name": "L", "components": [{"type": "Holder", "pressCount": 0}]})",
+        BadFile{"BelowMinimum",
+                R"({"name": "L", "components": [{"type": "Holder", "pressCount": 0}]})",
                 "/L: Holder: pressCount: must be at least 1, got 0"},
-        BadFile{"RuleBroken", R"({"name": "L", "components": [{"type": "Holder", "pressCount": 101, "flag": true}]})",
-                "pressCount: at most 100 when flag is set"},
-        BadFile{"BadEnumName", R"({"name": "L", "components": [{"type": "Holder", "knife": "spoon"}]})",
+        BadFile{
+            "RuleBroken",
+            R"({"name": "L", "components": [{"type": "Holder", "pressCount": 101, "flag": true}]})",
+            "pressCount: at most 100 when flag is set"},
+        BadFile{"BadEnumName",
+                R"({"name": "L", "components": [{"type": "Holder", "knife": "spoon"}]})",
                 "Holder.knife: unknown name \"spoon\""},
-        BadFile{"BadLayer", R"({"name": "L", "layer": "Nowhere"})", "layer: expected a layer number"},
+        BadFile{"BadLayer", R"({"name": "L", "layer": "Nowhere"})",
+                "layer: expected a layer number"},
         BadFile{"NotJson", R"({"name": "L",)", "content/levels/bad.json:1:"},
-        BadFile{"NumberTooLarge", R"({"name": "L", "components": [{"type": "Holder", "speed": 1e999}]})",
+        BadFile{"NumberTooLarge",
+                R"({"name": "L", "components": [{"type": "Holder", "speed": 1e999}]})",
                 "content/levels/bad.json: not usable JSON"},
         BadFile{"EscapingPath", R"({"name": "L", "children": [{"template": "../../etc/passwd"}]})",
                 "may not contain"},
@@ -179,23 +191,34 @@ INSTANTIATE_TEST_SUITE_P(
         // handed them can spin forever).
         BadFile{"ZeroScale", R"({"name": "L", "transform": {"scale": 0}})",
                 "/L: transform.scale: each axis must be from 0.0001 to 10000"},
-        BadFile{"NegativeZeroScaleOnOneAxis", R"({"name": "L", "transform": {"scale": [1, -0.0, 1]}})",
-                "transform.scale: each axis must be from 0.0001 to 10000 (or as much below 0), got -0"},
-        BadFile{"HugeScale", R"({"name": "L", "children": [{"name": "C", "transform": {"scale": [1, 1e38, 1]}}]})",
-                "/L/C: transform.scale: each axis must be from"},
+        BadFile{
+            "NegativeZeroScaleOnOneAxis", R"({"name": "L", "transform": {"scale": [1, -0.0, 1]}})",
+            "transform.scale: each axis must be from 0.0001 to 10000 (or as much below 0), got -0"},
+        BadFile{
+            "HugeScale",
+            R"({"name": "L", "children": [{"name": "C", "transform": {"scale": [1, 1e38, 1]}}]})",
+            "/L/C: transform.scale: each axis must be from"},
         BadFile{"FarPosition", R"({"name": "L", "transform": {"position": [0, 0, 1e7]}})",
                 "transform.position: each axis must be from -100000 to 100000, got 1e+07"},
-        BadFile{"ScaleOverride", R"({"name": "L", "children": [{"template": "prefabs/plain", "overrides": {"transform.scale": [0, 1, 1]}}]})",
-                "transform.scale: each axis must be from"},
-        BadFile{"FloatOverflow", R"({"name": "L", "components": [{"type": "Holder", "speed": 1e39}]})",
+        BadFile{
+            "ScaleOverride",
+            R"({"name": "L", "children": [{"template": "prefabs/plain", "overrides": {"transform.scale": [0, 1, 1]}}]})",
+            "transform.scale: each axis must be from"},
+        BadFile{"FloatOverflow",
+                R"({"name": "L", "components": [{"type": "Holder", "speed": 1e39}]})",
                 "Holder.speed: number 1e+39 is too large"},
-        BadFile{"VectorOverflow", R"({"name": "L", "components": [{"type": "Holder", "offset": [0, -1e300, 0]}]})",
+        BadFile{"VectorOverflow",
+                R"({"name": "L", "components": [{"type": "Holder", "offset": [0, -1e300, 0]}]})",
                 "Holder.offset: number -1e+300 at 1 is too large"},
-        BadFile{"BindingArgumentOverflow", R"({"name": "L", "components": [{"type": "Holder", "onDone": [{"target": "/L", "method": "Bump", "arg": 10000000000000}]}]})",
-                "Holder.onDone[0]: arg: number 1e+13 is too large"},
+        BadFile{
+            "BindingArgumentOverflow",
+            R"({"name": "L", "components": [{"type": "Holder", "onDone": [{"target": "/L", "method": "Bump", "arg": 10000000000000}]}]})",
+            "Holder.onDone[0]: arg: number 1e+13 is too large"},
         BadFile{"SceneWithoutObjects", R"({"kind": "scene", "name": "Level"})",
                 "content/levels/bad.json: a scene needs \"objects\""},
-        BadFile{"NestedTooDeep", R"({"name": "L", "components": [{"type": "Holder", "label": )" + std::string(70, '[') + std::string(70, ']') + "}]}",
+        BadFile{"NestedTooDeep",
+                R"({"name": "L", "components": [{"type": "Holder", "label": )" +
+                    std::string(70, '[') + std::string(70, ']') + "}]}",
                 "content/levels/bad.json:1:"}),
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
 
@@ -224,7 +247,8 @@ TEST_F(TemplateTest, NestedTemplatesTakeInstanceValuesAndOverrides) {
     ASSERT_NE(presser, nullptr);
     Holder* h = presser->Get<Holder>();
     EXPECT_EQ(h->pressCount, 3);
-    EXPECT_EQ(h->target.Get(), presser->Find("Plate")) << "references inside a template stay inside";
+    EXPECT_EQ(h->target.Get(), presser->Find("Plate"))
+        << "references inside a template stay inside";
     ASSERT_EQ(h->targets.size(), 1u);
     EXPECT_EQ(h->targets[0].Get(), root.Find("Floor")) << "override values refer to the outer file";
     EXPECT_EQ(presser->Find("Plate")->Get<Holder>()->label, "plate");
@@ -267,8 +291,11 @@ TEST_F(TemplateTest, LibraryKnowsWhichPathsHaveAnAssetWithoutLoadingThem) {
 TEST_F(TemplateTest, SceneLoadReplacesTheSceneAndKeepsItWhenTheNewOneIsBroken) {
     content.Write("scenes/0", R"({"kind": "scene", "name": "Level", "objects": [
         {"name": "Manager", "components": [{"type": "Holder"}]}, {"name": "Camera"}]})");
-    content.Write("scenes/1", R"({"kind": "scene", "name": "Room", "objects": [{"name": "Shelf"}]})");
-    content.Write("scenes/2", R"({"kind": "scene", "name": "Broken", "objects": [{"name": "X", "components": [{"type": "Holder", "speed": -1}]}]})");
+    content.Write("scenes/1",
+                  R"({"kind": "scene", "name": "Room", "objects": [{"name": "Shelf"}]})");
+    content.Write(
+        "scenes/2",
+        R"({"kind": "scene", "name": "Broken", "objects": [{"name": "X", "components": [{"type": "Holder", "speed": -1}]}]})");
     ContentScenes scenes(content.library());
     world.SetSceneSource(&scenes);
     ASSERT_TRUE(world.LoadSceneNow(0));

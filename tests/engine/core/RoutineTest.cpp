@@ -51,7 +51,8 @@ TEST(RoutineTest, FirstStepRunsSynchronouslyThenEachAwaitableResumesInItsPhase) 
     EXPECT_EQ(r.log.back(), "next-frame 1");
     world.Frame(kFrame);
     world.Frame(kFrame);
-    EXPECT_EQ(r.log, (std::vector<std::string>{"first", "next-frame 1", "physics in", "end-of-frame"}));
+    EXPECT_EQ(r.log,
+              (std::vector<std::string>{"first", "next-frame 1", "physics in", "end-of-frame"}));
     EXPECT_EQ(world.runningRoutineCount(), 0u);
 }
 

@@ -31,9 +31,9 @@ TEST_P(FixedStepTest, StepsFollowScaledTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TimeScales, FixedStepTest,
-                         ::testing::Values(StepCase{0.0f, 120, 0},   // no steps while frozen
-                                           StepCase{1.0f, 60, 50},    // 1 s = 50 steps of 0.02 s
-                                           StepCase{1.25f, 60, 62},   // 1.25 s = 62.5 steps
+                         ::testing::Values(StepCase{0.0f, 120, 0},  // no steps while frozen
+                                           StepCase{1.0f, 60, 50},  // 1 s = 50 steps of 0.02 s
+                                           StepCase{1.25f, 60, 62}, // 1.25 s = 62.5 steps
                                            StepCase{2.0f, 30, 50}));
 
 TEST(TimeTest, DeltaTimeInsideAStepIsTheStep) {

@@ -1,8 +1,8 @@
 // Blend shapes: weights move vertices linearly, stay within 0..100, and the blend follows.
 #include <gtest/gtest.h>
 
-#include "engine/core/Engine.h"
 #include "engine/content/Template.h"
+#include "engine/core/Engine.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "support/TempContent.h"

@@ -320,7 +320,8 @@ TEST_F(CrushTest, TheCameraSwingsRoundWithTheCarriedBlockToWhereItsFollowSettles
     for (int i = 0; i < 61; ++i) {
         Frames(1);
         const engine::Vec3 view = rig->transform().rotation() * engine::Vec3(0, 0, 1);
-        const engine::Vec3 toBlock = glm::normalize(block->worldBounds().center() - rig->transform().position());
+        const engine::Vec3 toBlock =
+            glm::normalize(block->worldBounds().center() - rig->transform().position());
         worst = std::max(worst, glm::degrees(std::acos(std::min(1.0f, glm::dot(view, toBlock)))));
     }
     // A portrait picture at 45 degrees reaches some 13 degrees to either side.
@@ -328,7 +329,8 @@ TEST_F(CrushTest, TheCameraSwingsRoundWithTheCarriedBlockToWhereItsFollowSettles
     const engine::Vec3 target = cameraTarget->transform().position();
     EXPECT_TRUE(Near(target, {0, 3, 2}));
     EXPECT_TRUE(Near(rig->transform().position(), target + rig->offset, 1e-3f));
-    EXPECT_LT(engine::AngleBetween(rig->transform().rotation(), engine::LookRotation(-rig->offset)), 0.05f);
+    EXPECT_LT(engine::AngleBetween(rig->transform().rotation(), engine::LookRotation(-rig->offset)),
+              0.05f);
 
     // The follow, which takes over now, finds the camera where it would settle.
     ASSERT_EQ(rig->FollowObj.Get(), cameraTarget);

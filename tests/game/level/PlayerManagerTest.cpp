@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "game/ShellFixture.h"
 #include "engine/content/Json.h"
 #include "engine/content/Template.h"
 #include "engine/render/Material.h"
@@ -16,6 +15,7 @@
 #include "engine/ui/PointerTrigger.h"
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/Text.h"
+#include "game/ShellFixture.h"
 #include "game/level/GlassMesh.h"
 #include "game/level/PlayerManager.h"
 #include "game/shell/CameraManager.h"
@@ -164,7 +164,8 @@ TEST_F(PlayerManagerTest, FirstRunWiresTheLevel) {
 
     const SceneObject& swatches = ui().colorPanel->object().child(0);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(swatches.child(i).Get<engine::Image>()->color, p.colors[static_cast<size_t>(i)]) << i;
+        EXPECT_EQ(swatches.child(i).Get<engine::Image>()->color, p.colors[static_cast<size_t>(i)])
+            << i;
     }
     EXPECT_EQ(ui().finalObject->object().child(0).Get<engine::Image>()->sprite, p.finalObjectImage);
 
@@ -190,9 +191,12 @@ TEST_F(PlayerManagerTest, ColourButtonsTakePressesInAGlassLevelAndTapsInAOneBigS
     for (Case c : {Case{false}, Case{true}}) {
         SCOPED_TRACE(c.oneBig ? "one big sand" : "glass");
         Fresh();
-        Load(LevelJson(c.oneBig ? R"(, "isOneBigSand": true, "flagParts": ["/Level/Layers/L0", "/Level/Layers/L1", "/Level/Layers/L2"])"
-                                : ""));
-        for (engine::Button* b : {ui().colorButton0.Get(), ui().colorButton1.Get(), ui().colorButton2.Get()}) {
+        Load(LevelJson(
+            c.oneBig
+                ? R"(, "isOneBigSand": true, "flagParts": ["/Level/Layers/L0", "/Level/Layers/L1", "/Level/Layers/L2"])"
+                : ""));
+        for (engine::Button* b :
+             {ui().colorButton0.Get(), ui().colorButton1.Get(), ui().colorButton2.Get()}) {
             EXPECT_EQ(b->enabled(), c.oneBig);
             EXPECT_EQ(b->object().Get<engine::PointerTrigger>()->enabled(), !c.oneBig);
         }
@@ -204,7 +208,8 @@ TEST_F(PlayerManagerTest, ColourButtonsTakePressesInAGlassLevelAndTapsInAOneBigS
 }
 
 TEST_F(PlayerManagerTest, OneBigSandLevelPlacesTheCameraRigForTheBigBlock) {
-    Load(LevelJson(R"(, "isOneBigSand": true, "flagParts": ["/Level/Layers/L0", "/Level/Layers/L1", "/Level/Layers/L2"])"));
+    Load(LevelJson(
+        R"(, "isOneBigSand": true, "flagParts": ["/Level/Layers/L0", "/Level/Layers/L1", "/Level/Layers/L2"])"));
     CameraManager& rig = *CameraManager::instance.GetLive();
     EXPECT_TRUE(engine::ApproxEqual(rig.offset, engine::Vec3(8.54f, 5.3f, -8.34f)));
     // The rig eases toward its follow target every physics step, so its pose is read before one.
@@ -262,10 +267,12 @@ TEST_F(PlayerManagerTest, VesselDecorationFollowsTheSkyboxIndex) {
         const char* shown;
         const char* hidden;
     };
-    for (const Case& c : {Case{1, "Kap/d1", "Kap/d0"}, Case{2, "Kap/d0", "Kap/d1"}, Case{7, "Kap/d0", "Kap/d1"}}) {
+    for (const Case& c :
+         {Case{1, "Kap/d1", "Kap/d0"}, Case{2, "Kap/d0", "Kap/d1"}, Case{7, "Kap/d0", "Kap/d1"}}) {
         SCOPED_TRACE(c.skyboxIndex);
         Fresh();
-        Load(LevelJson(R"(, "kap": "/Level/Kap")"), [&] { levelManager().skyboxIndex = c.skyboxIndex; });
+        Load(LevelJson(R"(, "kap": "/Level/Kap")"),
+             [&] { levelManager().skyboxIndex = c.skyboxIndex; });
         EXPECT_TRUE(Find(c.shown).activeSelf());
         EXPECT_FALSE(Find(c.hidden).activeSelf());
     }
@@ -302,7 +309,8 @@ TEST_F(PlayerManagerTest, StartShowsTheColourChoiceAndOnLevelTwoThePourHint) {
     for (Case c : {Case{2, true}, Case{1, false}, Case{3, false}}) {
         SCOPED_TRACE(c.level);
         Fresh();
-        PlayerManager& p = Load(LevelJson(), [&] { GameManager::instance.GetLive()->level = c.level; });
+        PlayerManager& p =
+            Load(LevelJson(), [&] { GameManager::instance.GetLive()->level = c.level; });
         BriskTemplate::TutorialPanel& tutorial = *ui().tutorialPanel;
         const std::string textBefore = tutorial.instruction->text();
         ui().colorPanel->object().SetActive(false);
@@ -313,7 +321,8 @@ TEST_F(PlayerManagerTest, StartShowsTheColourChoiceAndOnLevelTwoThePourHint) {
             EXPECT_TRUE(tutorial.object().activeSelf());
             EXPECT_FALSE(tutorial.hand->object().activeSelf());
             EXPECT_EQ(tutorial.instruction->text(), "HOLD TO POUR");
-            const engine::RectLayout& rect = *tutorial.instruction->object().Get<engine::RectLayout>();
+            const engine::RectLayout& rect =
+                *tutorial.instruction->object().Get<engine::RectLayout>();
             EXPECT_EQ(rect.anchorMin, engine::Vec2(0.5f, 0));
             EXPECT_EQ(rect.anchorMax, engine::Vec2(0.5f, 0));
             EXPECT_EQ(rect.anchoredPosition(), engine::Vec2(0, 540));
@@ -351,8 +360,10 @@ TEST_F(LaserStageTest, FirstPressColoursTheShatteredObjectAndShowsTheLaser) {
     Press();
     EXPECT_TRUE(p.laser->object().activeSelf());
     EXPECT_TRUE(p.laser->follow);
-    EXPECT_EQ(library->Get<engine::Material>("materials/runner-foam")->GetColor("_Color"), p.lastObjectColors[2]);
-    EXPECT_EQ(library->Get<engine::Material>("materials/runner-crust")->GetColor("_Color"), p.lastObjectColors[0]);
+    EXPECT_EQ(library->Get<engine::Material>("materials/runner-foam")->GetColor("_Color"),
+              p.lastObjectColors[2]);
+    EXPECT_EQ(library->Get<engine::Material>("materials/runner-crust")->GetColor("_Color"),
+              p.lastObjectColors[0]);
     Release();
     EXPECT_FALSE(p.laser->follow);
     const double stoppedAt = p.laser->position();
@@ -414,7 +425,8 @@ TEST_F(PlayerManagerTest, ColourJudgementComparesTheFirstThreeChoices) {
 }
 
 TEST_F(PlayerManagerTest, TheThirdPlacedObjectOfThreeEndsTheLevel) {
-    PlayerManager& p = Load(LevelJson(kShattering + R"(, "draggableObjects": "/Level/Draggables")"));
+    PlayerManager& p =
+        Load(LevelJson(kShattering + R"(, "draggableObjects": "/Level/Draggables")"));
     EXPECT_EQ(p.draggableObjectAmount, 3);
     p.chosenColors = {2, 0, 1};
     p.PlaceDraggableObject();
@@ -444,7 +456,8 @@ TEST_F(PlayerManagerTest, ATemplateThatWouldLeaveThePlayerStuckIsRefusedNamingTh
         std::string json;
         const char* message;
     };
-    const std::string oneBig = R"(, "isOneBigSand": true, "flagParts": ["/Level/Layers/L0", "/Level/Layers/L1", "/Level/Layers/L2"])";
+    const std::string oneBig =
+        R"(, "isOneBigSand": true, "flagParts": ["/Level/Layers/L0", "/Level/Layers/L1", "/Level/Layers/L2"])";
     const Case cases[] = {
         {"pour quota of zero", LevelJson(R"(, "requiredPourAmounts": [40, 0])"),
          "requiredPourAmounts[1]: must be greater than 0, got 0"},
@@ -454,28 +467,36 @@ TEST_F(PlayerManagerTest, ATemplateThatWouldLeaveThePlayerStuckIsRefusedNamingTh
          "requiredPourAmounts: a glass level needs a quota for each of its two layers, got 1"},
         {"cut points without children", LevelJson(R"(, "cutPoints": "/Level/Presser")"),
          "cutPoints: /Level/Presser has no children"},
-        {"no cut points", LevelJson(R"(, "cutPoints": null)"), "cutPoints: the cutting stage needs its cut points"},
+        {"no cut points", LevelJson(R"(, "cutPoints": null)"),
+         "cutPoints: the cutting stage needs its cut points"},
         {"two layers in a one-big-sand level",
-         LevelJson(R"(, "isOneBigSand": true, "flagParts": ["/Level/Layers/L0", "/Level/Layers/L1"])"),
+         LevelJson(
+             R"(, "isOneBigSand": true, "flagParts": ["/Level/Layers/L0", "/Level/Layers/L1"])"),
          "flagParts: a one-big-sand level drops three sand layers, got 2"},
         {"knife index past group A", LevelJson(R"(, "activeKnifeIndex": 3)"),
          "activeKnifeIndex: must name one of the 3 knife models of /Level/Knives/A, got 3"},
-        {"negative knife index", LevelJson(oneBig + R"(, "activeKnifeIndex": -1)"), "activeKnifeIndex:"},
-        {"group B smaller than group A", LevelJson(R"(, "katanaChildAS": "/Level/Holder")",
-                                                   R"(, { "name": "Holder", "components": [{ "type": "AudioSource" }], "children": [
+        {"negative knife index", LevelJson(oneBig + R"(, "activeKnifeIndex": -1)"),
+         "activeKnifeIndex:"},
+        {"group B smaller than group A",
+         LevelJson(R"(, "katanaChildAS": "/Level/Holder")",
+                   R"(, { "name": "Holder", "components": [{ "type": "AudioSource" }], "children": [
                  { "name": "A", "children": [{ "name": "a0" }, { "name": "a1" }] },
                  { "name": "B", "children": [{ "name": "b0" }] }] })"),
          "katanaChildAS: knife group B /Level/Holder/B has 1 models, fewer than group A's 2"},
         {"holder with one group", LevelJson(R"(, "katanaChildAS": "/Level/Presser")"),
          "needs two groups of knife models"},
-        {"two colours", LevelJson(R"(, "colors": ["#FF0000", "#00FF00"])"), "colors: the three colour buttons need three colours"},
+        {"two colours", LevelJson(R"(, "colors": ["#FF0000", "#00FF00"])"),
+         "colors: the three colour buttons need three colours"},
         {"required colour outside the palette", LevelJson(R"(, "requiredColors": [0, 1, 5])"),
          "requiredColors: 5 is not an index of colors"},
-        {"no filling", LevelJson(R"(, "glassMeshes": [])"), "glassMeshes: needs at least one filling"},
+        {"no filling", LevelJson(R"(, "glassMeshes": [])"),
+         "glassMeshes: needs at least one filling"},
         {"more layer presses than layers", LevelJson(kShattering + R"(, "totalProcessAmount": 4)"),
          "totalProcessAmount: must be between 1 and the 3 layers of flagParts, got 4"},
-        {"no layer press at all", LevelJson(kShattering + R"(, "totalProcessAmount": 0)"), "totalProcessAmount:"},
-        {"fractured block without its whole", LevelJson(kShattering + R"(, "fracturedSubstance": "/Level/Layers")"),
+        {"no layer press at all", LevelJson(kShattering + R"(, "totalProcessAmount": 0)"),
+         "totalProcessAmount:"},
+        {"fractured block without its whole",
+         LevelJson(kShattering + R"(, "fracturedSubstance": "/Level/Layers")"),
          "fracturedSubstance: needs a group of pieces per layer and the whole block"},
         {"an object to place that cannot be placed",
          LevelJson(kShattering + R"(, "draggableObjects": "/Level/Fractured")"),
@@ -483,12 +504,16 @@ TEST_F(PlayerManagerTest, ATemplateThatWouldLeaveThePlayerStuckIsRefusedNamingTh
     };
     for (const Case& c : cases) {
         const std::string error = BuildError(c.json);
-        EXPECT_NE(error.find("content/levels/test-level.json: /Level: PlayerManager: "), std::string::npos) << c.what << ": " << error;
+        EXPECT_NE(error.find("content/levels/test-level.json: /Level: PlayerManager: "),
+                  std::string::npos)
+            << c.what << ": " << error;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
     }
     // What each kind does not use is not asked of it.
     EXPECT_EQ(BuildError(LevelJson(oneBig + R"(, "requiredPourAmounts": [])")), "");
-    EXPECT_EQ(BuildError(LevelJson(kShattering + R"(, "requiredPourAmounts": [], "cutPoints": null)")), "");
+    EXPECT_EQ(
+        BuildError(LevelJson(kShattering + R"(, "requiredPourAmounts": [], "cutPoints": null)")),
+        "");
     EXPECT_EQ(BuildError(LevelJson()), "");
 }
 
@@ -500,7 +525,8 @@ TEST_F(PlayerManagerTest, EveryLevelOfTheCycleNeedsItsTemplates) {
     };
     EXPECT_EQ(BuildError(managers(10)), "");
     const std::string error = BuildError(managers(11));
-    EXPECT_NE(error.find("GameManager: levelCount: level 11 needs the template \"levels/level-11\", which is missing"),
+    EXPECT_NE(error.find("GameManager: levelCount: level 11 needs the template "
+                         "\"levels/level-11\", which is missing"),
               std::string::npos)
         << error;
 }

@@ -33,7 +33,9 @@ protected:
     }
     BriskTemplate::UIManager& ui() { return *BriskTemplate::UIManager::instance.GetLive(); }
     Vec2 ColorButton(int i) {
-        engine::Button* b = i == 0 ? ui().colorButton0.Get() : i == 1 ? ui().colorButton1.Get() : ui().colorButton2.Get();
+        engine::Button* b = i == 0   ? ui().colorButton0.Get()
+                            : i == 1 ? ui().colorButton1.Get()
+                                     : ui().colorButton2.Get();
         return Centre(*b->object().Get<engine::RectLayout>());
     }
     Vec2 SmashButton() { return Centre(*ui().smashBG); }
@@ -74,7 +76,9 @@ protected:
         return ok;
     }
 
-    bool Shown(const engine::RectLayout* rect) const { return rect && rect->object().activeInHierarchy(); }
+    bool Shown(const engine::RectLayout* rect) const {
+        return rect && rect->object().activeInHierarchy();
+    }
 
     /// Swerves the finger down the screen until the knife has made `cuts` cuts.
     bool Cut(int cuts, float seconds) {
@@ -86,7 +90,8 @@ protected:
                 Pointer(PointerAction::Kind::Down, kMiddle);
                 Frames(1);
                 for (int i = 1; i <= 30; ++i) {
-                    Pointer(PointerAction::Kind::Move, kMiddle - Vec2(0, 12.0f * static_cast<float>(i)));
+                    Pointer(PointerAction::Kind::Move,
+                            kMiddle - Vec2(0, 12.0f * static_cast<float>(i)));
                     Frames(1);
                 }
                 Pointer(PointerAction::Kind::Up, kMiddle - Vec2(0, 360));
@@ -105,15 +110,18 @@ TEST_F(PlaythroughTest, AGlassLevelIsPouredPressedAndCutThroughToTheTrophyRoom) 
         SCOPED_TRACE(layer);
         const int quota = pm().requiredPourAmounts[static_cast<size_t>(layer)];
         ASSERT_TRUE(Until([&] { return pm().canPickColor; }, 10));
-        ASSERT_TRUE(Hold(ColorButton(layer), [&] { return pm().pouredAmount >= quota; }, 30));
+        ASSERT_TRUE(Hold(
+            ColorButton(layer), [&] { return pm().pouredAmount >= quota; }, 30));
         EXPECT_EQ(pm().pouredAmount, quota);
         ASSERT_TRUE(Until([&] { return Shown(ui.smashBG.Get()); }, 10)) << "the smash button comes";
-        ASSERT_TRUE(Hold(SmashButton(), [&] { return pm().currentSandLayer > layer; }, 40));
+        ASSERT_TRUE(Hold(
+            SmashButton(), [&] { return pm().currentSandLayer > layer; }, 40));
     }
     EXPECT_EQ(pm().GetMostPouredIndex(), 1) << "layer 1 was poured in colour 1";
     ASSERT_TRUE(Until([&] { return pm().canCut; }, 15)) << "the block reaches the knife";
     ASSERT_TRUE(Cut(cuts, 90));
-    EXPECT_TRUE(Until([&] { return world->activeSceneIndex() == 1; }, 10)) << "the trophy room follows";
+    EXPECT_TRUE(Until([&] { return world->activeSceneIndex() == 1; }, 10))
+        << "the trophy room follows";
 }
 
 TEST_F(PlaythroughTest, AOneBigSandLevelIsDroppedCrushedAndCutThroughToTheTrophyRoom) {
@@ -125,13 +133,15 @@ TEST_F(PlaythroughTest, AOneBigSandLevelIsDroppedCrushedAndCutThroughToTheTrophy
         ASSERT_TRUE(Until([&] { return pm().canPickColor; }, 10));
         const Vec2 colour = ColorButton(pm().requiredColors[static_cast<size_t>(layer)]);
         Tap(colour.x, colour.y);
-        ASSERT_TRUE(Until([&] { return Shown(ui.smashOneBigBG.Get()); }, 10)) << "the crush button comes";
+        ASSERT_TRUE(Until([&] { return Shown(ui.smashOneBigBG.Get()); }, 10))
+            << "the crush button comes";
         Tap(CrushButton().x, CrushButton().y);
         ASSERT_TRUE(Until([&] { return pm().currentSubstanceIndex > layer; }, 10));
     }
     ASSERT_TRUE(Until([&] { return pm().canCut || pm().cutObjects->activeInHierarchy(); }, 15));
     ASSERT_TRUE(Cut(cuts, 90));
-    EXPECT_TRUE(Until([&] { return world->activeSceneIndex() == 1; }, 10)) << "the trophy room follows";
+    EXPECT_TRUE(Until([&] { return world->activeSceneIndex() == 1; }, 10))
+        << "the trophy room follows";
 }
 
 TEST_F(PlaythroughTest, AShatteringLevelIsPressedShatteredAndJudgedInTheLevelScene) {
@@ -141,12 +151,15 @@ TEST_F(PlaythroughTest, AShatteringLevelIsPressedShatteredAndJudgedInTheLevelSce
         ASSERT_TRUE(Until([&] { return pm().canPickColor; }, 10));
         const Vec2 colour = ColorButton(pm().requiredColors[static_cast<size_t>(layer)]);
         Tap(colour.x, colour.y);
-        EXPECT_EQ(pm().chosenColors[static_cast<size_t>(layer)], pm().requiredColors[static_cast<size_t>(layer)]);
+        EXPECT_EQ(pm().chosenColors[static_cast<size_t>(layer)],
+                  pm().requiredColors[static_cast<size_t>(layer)]);
         Tap(kMiddle.x, kMiddle.y);
         ASSERT_TRUE(Until([&] { return !pm().canBeProcessed || pm().isShattering; }, 10));
     }
     ASSERT_TRUE(Until([&] { return pm().isShattering; }, 10));
-    ASSERT_TRUE(Hold(kMiddle, [&] { return pm().isShattered; }, 30)) << "holding drives the laser through";
+    ASSERT_TRUE(Hold(
+        kMiddle, [&] { return pm().isShattered; }, 30))
+        << "holding drives the laser through";
     Seconds(1);
     if (pm().draggableObjects) {
         const engine::Camera& camera = *BriskTemplate::CameraManager::instance.GetLive()->cam;
@@ -165,7 +178,8 @@ TEST_F(PlaythroughTest, AShatteringLevelIsPressedShatteredAndJudgedInTheLevelSce
             Pointer(PointerAction::Kind::Down, from);
             Frames(3);
             for (int k = 1; k <= 20; ++k) {
-                Pointer(PointerAction::Kind::Move, from + (to - from) * (static_cast<float>(k) / 20));
+                Pointer(PointerAction::Kind::Move,
+                        from + (to - from) * (static_cast<float>(k) / 20));
                 Frames(1);
             }
             Pointer(PointerAction::Kind::Up, to);

@@ -96,7 +96,8 @@ protected:
             pressTimes.push_back(world->time.time());
             pressHeights.push_back(Presser().transform().position().y);
         });
-        pm->onCrushedCompletely.AddListener([this] { crushedAfter.push_back(static_cast<int>(pressTimes.size())); });
+        pm->onCrushedCompletely.AddListener(
+            [this] { crushedAfter.push_back(static_cast<int>(pressTimes.size())); });
         pm->onStopPainting.AddListener([this] { ++stopPaintings; });
         return *pm;
     }
@@ -140,9 +141,9 @@ protected:
     engine::Template level;
     SceneObject* root = nullptr;
     PlayerManager* pm = nullptr;
-    std::vector<double> pressTimes;   // game time of each onPressed
-    std::vector<float> pressHeights;  // presser height at each onPressed (where it landed)
-    std::vector<int> crushedAfter;    // presses counted when onCrushedCompletely came
+    std::vector<double> pressTimes;  // game time of each onPressed
+    std::vector<float> pressHeights; // presser height at each onPressed (where it landed)
+    std::vector<int> crushedAfter;   // presses counted when onCrushedCompletely came
     int stopPaintings = 0;
 };
 
@@ -209,14 +210,17 @@ TEST_F(PressTest, TheSecondLayersBasePainterSweepsAcrossAtItsHeightAndBack) {
     p.pouredAmounts = {0, 0, 1};
     world->time.SetTimeScale(1);
     p.PrearrangeGlassMeshColor();
-    EXPECT_EQ(Find("Vessel/Fillings/Filling1").Get<engine::PaintableTexture>()->fillColor(), p.colors[2]);
+    EXPECT_EQ(Find("Vessel/Fillings/Filling1").Get<engine::PaintableTexture>()->fillColor(),
+              p.colors[2]);
     engine::Transform& painter = Find("Vessel/Painter").transform();
     EXPECT_TRUE(engine::ApproxEqual(painter.localPosition(), Vec3(0, 4.7f, -8)));
     float furthest = -8;
-    ASSERT_TRUE(RunUntil([&] {
-        furthest = std::max(furthest, painter.localPosition().z);
-        return !painter.object().activeSelf();
-    }, 1.5f));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            furthest = std::max(furthest, painter.localPosition().z);
+            return !painter.object().activeSelf();
+        },
+        1.5f));
     EXPECT_NEAR(furthest, 8, 1e-4f);
     EXPECT_NEAR(painter.localPosition().z, -8, 1e-4f);
     EXPECT_NEAR(painter.localPosition().y, 4.7f, 1e-5f);
@@ -252,7 +256,9 @@ TEST_F(PressTest, EachPressLandsATenthLowerUntilTheSandIsGoneThenStampsFromWhere
     std::vector<float> rests;
     for (int press = 0; press < 9; ++press) {
         Hold(true);
-        ASSERT_TRUE(RunUntil([&] { return pressTimes.size() == static_cast<size_t>(press + 1); }, 1)) << press;
+        ASSERT_TRUE(
+            RunUntil([&] { return pressTimes.size() == static_cast<size_t>(press + 1); }, 1))
+            << press;
         Hold(false);
         Frames(30);
         rests.push_back(Presser().transform().position().y);
@@ -358,17 +364,20 @@ TEST_F(PressTest, BothLayersPressedCarryThePaintedBlockToTheCuttingPosition) {
         SceneObject& block = Block();
         engine::Texture* painted = block.Get<engine::PaintableTexture>()->texture();
         // The second layer's inside: the first layer's was put away before the second was poured.
-        engine::Texture* inside = p.insidePaintHelper2->object().Get<engine::PaintableTexture>()->texture();
+        engine::Texture* inside =
+            p.insidePaintHelper2->object().Get<engine::PaintableTexture>()->texture();
         EXPECT_FALSE(SmashButtonShown());
         EXPECT_EQ(block.layer, engine::kIgnoreRaycastLayer);
         EXPECT_EQ(block.parent(), &Find("Cut/CameraCutTarget"));
         EXPECT_TRUE(Find("Cut").activeSelf());
-        EXPECT_EQ(BriskTemplate::CameraManager::instance->FollowObj.Get(), &Find("Cut/RealCameraTarget"));
+        EXPECT_EQ(BriskTemplate::CameraManager::instance->FollowObj.Get(),
+                  &Find("Cut/RealCameraTarget"));
         EXPECT_TRUE(engine::ApproxEqual(Find("Knife").transform().position(), Vec3(3, 5, 4)));
         EXPECT_TRUE(PlayerManager::waitCutObjectMoveX) << "the knife waits while the block comes";
         EXPECT_TRUE(block.activeSelf());
         EXPECT_TRUE(block.Get<engine::MeshRenderer>()->enabled());
-        for (const char* hidden : {"Vessel/Fillings/Filling0", "Vessel/Fillings/Filling1", "Vessel/Dissolve0", "Vessel/Dissolve1"}) {
+        for (const char* hidden : {"Vessel/Fillings/Filling0", "Vessel/Fillings/Filling1",
+                                   "Vessel/Dissolve0", "Vessel/Dissolve1"}) {
             EXPECT_FALSE(Find(hidden).activeSelf()) << hidden;
         }
         // The sand-cutting material for this platform, with the block's own paint; the cut
@@ -388,9 +397,12 @@ TEST_F(PressTest, BothLayersPressedCarryThePaintedBlockToTheCuttingPosition) {
         EXPECT_FALSE(PlayerManager::waitCutObjectMoveX);
         EXPECT_TRUE(engine::ApproxEqual(block.transform().localPosition(), Vec3(0, 0, 0)));
         // The same turn, whichever Euler angles read it back.
-        EXPECT_NEAR(std::abs(glm::dot(block.transform().localRotation(), engine::EulerToQuat({0, 180, 0}))), 1, 1e-4f);
+        EXPECT_NEAR(
+            std::abs(glm::dot(block.transform().localRotation(), engine::EulerToQuat({0, 180, 0}))),
+            1, 1e-4f);
         EXPECT_TRUE(engine::ApproxEqual(block.transform().localScale(), Vec3(0.2f, 0.2f, 0.2f)));
-        EXPECT_TRUE(engine::ApproxEqual(Find("Cut/LastCutPos").transform().position(), Vec3(1, 3, 2)));
+        EXPECT_TRUE(
+            engine::ApproxEqual(Find("Cut/LastCutPos").transform().position(), Vec3(1, 3, 2)));
         EXPECT_FALSE(block.activeSelf());
         SceneObject& finalBlock = Find("Cut/FinalBlock");
         EXPECT_TRUE(finalBlock.activeSelf());

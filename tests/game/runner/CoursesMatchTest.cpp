@@ -42,10 +42,12 @@ TEST(CoursesMatchTest, NoGeneratedKindOfFileIsLeftOver) {
         // "levels/level-N-2.json"; "levels/level-2.json" is a sand-art level.
         const std::string prefix = "levels/level-";
         size_t digits = prefix.size();
-        while (starts(prefix.c_str()) && digits < path.size() && std::isdigit(static_cast<unsigned char>(path[digits]))) {
+        while (starts(prefix.c_str()) && digits < path.size() &&
+               std::isdigit(static_cast<unsigned char>(path[digits]))) {
             ++digits;
         }
-        const bool course = digits > prefix.size() && path.compare(digits, std::string::npos, "-2.json") == 0;
+        const bool course =
+            digits > prefix.size() && path.compare(digits, std::string::npos, "-2.json") == 0;
         return course || starts("prefabs/runner/") || starts("materials/runner-");
     };
     for (const auto& entry : std::filesystem::recursive_directory_iterator(kContent)) {

@@ -72,7 +72,8 @@ TEST_F(CameraRigTest, ANewShakeEndsTheOldOneAndRunsItsFullLength) {
     EXPECT_EQ(engine::TweenSystem::Current().activeCount(), 1u);
     Steps(2);
     EXPECT_EQ(engine::TweenSystem::Current().activeCount(), 0u);
-    EXPECT_LT(engine::AngleBetween(rigObject->transform().rotation(), engine::IdentityRotation()), 0.01f)
+    EXPECT_LT(engine::AngleBetween(rigObject->transform().rotation(), engine::IdentityRotation()),
+              0.01f)
         << "a shake ends where it started";
 }
 

@@ -17,7 +17,8 @@ protected:
         ASSERT_NE(input, nullptr);
         input->onPress.AddListener([this] { log.push_back("press"); });
         input->onRelease.AddListener([this] {
-            log.push_back("release " + std::to_string(input->input.x) + " " + std::to_string(input->input.y));
+            log.push_back("release " + std::to_string(input->input.x) + " " +
+                          std::to_string(input->input.y));
         });
     }
     void Pointer(PointerAction::Kind kind, Vec2 at) {
@@ -51,7 +52,9 @@ TEST_F(InputManagerTest, ForcedReleaseThenRealReleaseRaiseTwoReleases) {
     Pointer(PointerAction::Kind::Down, {540, 1100});
     input->HandlePointerUp();
     Pointer(PointerAction::Kind::Up, {540, 1100});
-    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& s) { return s.rfind("release", 0) == 0; }), 2);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& s) { return s.rfind("release", 0) == 0; }),
+              2);
 }
 
 TEST_F(InputManagerTest, PressesOnButtonsDoNotReachTheCatcher) {

@@ -39,10 +39,18 @@ TEST_P(SceneRoutingTest, LoadsTheSceneOfTheRoutingTable) {
     EXPECT_EQ(world->activeSceneIndex(), c.expected);
 }
 
-void PressEndPanelButton(engine::World&) { UIManager::instance->endPanel->OnPressRestart(); }
-void PressRestartButton(engine::World&) { UIManager::instance->gamePanel->OnClickRestartButton(); }
-void RestartScene(engine::World&) { GameManager::instance->RestartScene(); }
-void OpenByName(engine::World&) { GameManager::instance->OpenScene(std::string("Runner")); }
+void PressEndPanelButton(engine::World&) {
+    UIManager::instance->endPanel->OnPressRestart();
+}
+void PressRestartButton(engine::World&) {
+    UIManager::instance->gamePanel->OnClickRestartButton();
+}
+void RestartScene(engine::World&) {
+    GameManager::instance->RestartScene();
+}
+void OpenByName(engine::World&) {
+    GameManager::instance->OpenScene(std::string("Runner"));
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SceneRoutingTest,
@@ -59,9 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LevelFlowTest, RestartSceneKillsRunningTweensWithoutCompleting) {
     Start(1);
     bool completed = false;
-    engine::TweenFloat(0, 1, 5, [](float) {}).SetLink(GameManager::instance->object()).OnComplete([&] {
-        completed = true;
-    });
+    engine::TweenFloat(0, 1, 5, [](float) {})
+        .SetLink(GameManager::instance->object())
+        .OnComplete([&] { completed = true; });
     Frames(1);
     GameManager::instance->RestartScene();
     Frames(400);
@@ -170,7 +178,8 @@ TEST_F(LevelFlowTest, ColourPickHintOfTheFirstLevelWaitsForTheColourChoice) {
 
 TEST_F(LevelFlowTest, TemplatePathsFollowTheLoopRuleAndScene) {
     EXPECT_EQ(LevelManager::TemplatePath(0, 3), "levels/level-3");
-    EXPECT_EQ(LevelManager::TemplatePath(2, GameManager::TemplateNumber(11, 10, 3)), "levels/level-3-2");
+    EXPECT_EQ(LevelManager::TemplatePath(2, GameManager::TemplateNumber(11, 10, 3)),
+              "levels/level-3-2");
 }
 
 TEST_F(LevelFlowTest, SkyboxIndexOutsideTheListLeavesTheSkyAndSaysSo) {
@@ -193,7 +202,8 @@ TEST_F(LevelFlowTest, TheStartButtonOfASceneLoadedAgainStillClicks) {
     Frames(2);
     trace.clear();
     Tap(540, 480);
-    EXPECT_TRUE(Traced("\"clip\":\"sounds/click\"")) << "the copy hands the click to the one that plays";
+    EXPECT_TRUE(Traced("\"clip\":\"sounds/click\""))
+        << "the copy hands the click to the one that plays";
     EXPECT_FALSE(Traced("has no operation"));
 }
 

@@ -45,7 +45,8 @@ TEST_F(SettingsPanelTest, SoundSwitchSavesSilencesAndRestores) {
     }
     panel->OnPressSoundButton();
     EXPECT_EQ(saves.values["sound"], 1);
-    EXPECT_FLOAT_EQ(SoundManager::instance->sounds[0].source->volume, SoundManager::instance->sounds[0].volume);
+    EXPECT_FLOAT_EQ(SoundManager::instance->sounds[0].source->volume,
+                    SoundManager::instance->sounds[0].volume);
     panel->OnPressVibrationButton();
     EXPECT_EQ(saves.values["vibration"], 0);
     EXPECT_FALSE(DataManager::instance->vibration);
