@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "CycleOptions.h"
 #include "app/Game.h"
 
 namespace {
@@ -31,17 +32,7 @@ double Percentile(std::vector<double> v, double p) {
 
 /// Plays one cycle from `level`; false when the game did not start or the bot gave up.
 bool PlayCycle(int level, Frames& frames) {
-    namespace fs = std::filesystem;
-    const fs::path data =
-        fs::temp_directory_path() / ("sandart-bench-cycle-" + std::to_string(level));
-    fs::remove_all(data);
-    app::Options options;
-    options.headless = true;
-    options.autoplay = true;
-    options.cycles = 1;
-    options.level = level;
-    options.contentDir = std::string(SANDART_SOURCE_DIR) + "/content";
-    options.dataDir = data.string();
+    app::Options options = bench::CycleOptions(level, "cycle");
     app::Game game(options);
     if (game.Start() != 0) {
         return false;
@@ -64,7 +55,7 @@ bool PlayCycle(int level, Frames& frames) {
             frames.playAllocations += bench::Allocations() - allocationsBefore;
         }
     }
-    fs::remove_all(data);
+    std::filesystem::remove_all(options.dataDir);
     return game.quitRequested();
 }
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "CycleOptions.h"
 #include "app/Game.h"
 
 namespace {
@@ -66,17 +67,7 @@ void Dump(const std::string& label) {
 
 /// Plays one cycle from `level`; false when the game did not start or did not finish.
 bool PlayCycle(int level) {
-    namespace fs = std::filesystem;
-    const fs::path data =
-        fs::temp_directory_path() / ("sandart-bench-load-" + std::to_string(level));
-    fs::remove_all(data);
-    app::Options options;
-    options.headless = true;
-    options.autoplay = true;
-    options.cycles = 1;
-    options.level = level;
-    options.contentDir = std::string(SANDART_SOURCE_DIR) + "/content";
-    options.dataDir = data.string();
+    app::Options options = bench::CycleOptions(level, "load");
     bool finished = false;
     {
         app::Game game(options);
@@ -118,7 +109,7 @@ bool PlayCycle(int level) {
         }
         finished = game.quitRequested();
     }
-    fs::remove_all(data);
+    std::filesystem::remove_all(options.dataDir);
     return finished;
 }
 

@@ -45,6 +45,7 @@
 #include <valgrind/callgrind.h>
 
 #include "AllocationCounter.h"
+#include "CycleOptions.h"
 #include "app/Game.h"
 #include "engine/geometry_components/PaintableTexture.h"
 #include "engine/ui/Font.h"
@@ -430,7 +431,6 @@ int Runs() {
 /// Plays a cycle from every level once into `frames`; the first run also writes what the
 /// environment asks for. False when a cycle did not finish.
 bool PlayOnce(const std::vector<int>& levels, bool first, std::vector<FrameRecord>& frames) {
-    namespace fs = std::filesystem;
     const char* stacksOut = first ? std::getenv("SANDART_ALLOC_STACKS") : nullptr;
     std::FILE* log = nullptr;
     std::FILE* paint = nullptr;
@@ -448,16 +448,7 @@ bool PlayOnce(const std::vector<int>& levels, bool first, std::vector<FrameRecor
     const CallgrindFrames callgrind = first ? CallgrindRequest() : CallgrindFrames{};
     bool ok = true;
     for (const int level : levels) {
-        const fs::path data =
-            fs::temp_directory_path() / ("sandart-bench-stage-" + std::to_string(level));
-        fs::remove_all(data);
-        app::Options options;
-        options.headless = true;
-        options.autoplay = true;
-        options.cycles = 1;
-        options.level = level;
-        options.contentDir = std::string(SANDART_SOURCE_DIR) + "/content";
-        options.dataDir = data.string();
+        app::Options options = bench::CycleOptions(level, "stage");
         app::Game game(options);
         if (game.Start() != 0) {
             ok = false;
@@ -521,7 +512,7 @@ bool PlayOnce(const std::vector<int>& levels, bool first, std::vector<FrameRecor
             }
         }
         ok = ok && game.quitRequested();
-        fs::remove_all(data);
+        std::filesystem::remove_all(options.dataDir);
         if (!ok) {
             break;
         }

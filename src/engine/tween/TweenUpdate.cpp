@@ -81,22 +81,7 @@ enum class Fast : uint8_t {
                                       nullptr, /* a number's link is live: trusted */              \
                                       Op::OP == Op::Number ? Check::Live : Check::Fresh, ranCode); \
         return ranCode ? Fast::DoneRanCode : Fast::Done;
-#define SANDART_TWEEN_CASES(OP)                                                                    \
-    SANDART_TWEEN_CASE(OP, Linear)                                                                 \
-    SANDART_TWEEN_CASE(OP, InSine)                                                                 \
-    SANDART_TWEEN_CASE(OP, InQuad)                                                                 \
-    SANDART_TWEEN_CASE(OP, OutQuad)                                                                \
-    SANDART_TWEEN_CASE(OP, InCubic)                                                                \
-    SANDART_TWEEN_CASE(OP, OutCubic)                                                               \
-    SANDART_TWEEN_CASE(OP, InBack)                                                                 \
-    SANDART_TWEEN_CASE(OP, OutBack)
-        SANDART_TWEEN_CASES(Position)
-        SANDART_TWEEN_CASES(LocalPosition)
-        SANDART_TWEEN_CASES(LocalScale)
-        SANDART_TWEEN_CASES(Field)
-        SANDART_TWEEN_CASES(ValueFloat)
-        SANDART_TWEEN_CASES(Number)
-#undef SANDART_TWEEN_CASES
+        SANDART_TWEEN_DISPATCHED_CASES(SANDART_TWEEN_CASE)
 #undef SANDART_TWEEN_CASE
     case kDispatchSequence:
         return UpdateSteadySequence(impl, index, r, before, progress);

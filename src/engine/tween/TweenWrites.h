@@ -12,6 +12,25 @@
 
 #include "engine/tween/TweenAccess.h"
 
+// Every (op, ease) pair that has a case of its own in the update's switches, as an X-macro:
+// CASE(OP, EASE) once for each. The switches in TweenWrites.h and TweenUpdate.cpp expand it.
+#define SANDART_TWEEN_EASE_CASES(CASE, OP)                                                         \
+    CASE(OP, Linear)                                                                               \
+    CASE(OP, InSine)                                                                               \
+    CASE(OP, InQuad)                                                                               \
+    CASE(OP, OutQuad)                                                                              \
+    CASE(OP, InCubic)                                                                              \
+    CASE(OP, OutCubic)                                                                             \
+    CASE(OP, InBack)                                                                               \
+    CASE(OP, OutBack)
+#define SANDART_TWEEN_DISPATCHED_CASES(CASE)                                                       \
+    SANDART_TWEEN_EASE_CASES(CASE, Position)                                                       \
+    SANDART_TWEEN_EASE_CASES(CASE, LocalPosition)                                                  \
+    SANDART_TWEEN_EASE_CASES(CASE, LocalScale)                                                     \
+    SANDART_TWEEN_EASE_CASES(CASE, Field)                                                          \
+    SANDART_TWEEN_EASE_CASES(CASE, ValueFloat)                                                     \
+    SANDART_TWEEN_EASE_CASES(CASE, Number)
+
 namespace engine {
 
 namespace {
@@ -365,22 +384,7 @@ template <Op kOp, Ease kEase>
     case DispatchOf(Op::OP, Ease::EASE):                                                           \
         WriteCase<Op::OP, Ease::EASE>(impl, index, r, progress, target, link, check, ranCode);     \
         return true;
-#define SANDART_TWEEN_CASES(OP)                                                                    \
-    SANDART_TWEEN_CASE(OP, Linear)                                                                 \
-    SANDART_TWEEN_CASE(OP, InSine)                                                                 \
-    SANDART_TWEEN_CASE(OP, InQuad)                                                                 \
-    SANDART_TWEEN_CASE(OP, OutQuad)                                                                \
-    SANDART_TWEEN_CASE(OP, InCubic)                                                                \
-    SANDART_TWEEN_CASE(OP, OutCubic)                                                               \
-    SANDART_TWEEN_CASE(OP, InBack)                                                                 \
-    SANDART_TWEEN_CASE(OP, OutBack)
-        SANDART_TWEEN_CASES(Position)
-        SANDART_TWEEN_CASES(LocalPosition)
-        SANDART_TWEEN_CASES(LocalScale)
-        SANDART_TWEEN_CASES(Field)
-        SANDART_TWEEN_CASES(ValueFloat)
-        SANDART_TWEEN_CASES(Number)
-#undef SANDART_TWEEN_CASES
+        SANDART_TWEEN_DISPATCHED_CASES(SANDART_TWEEN_CASE)
 #undef SANDART_TWEEN_CASE
     default:
         return false;
