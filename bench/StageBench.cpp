@@ -110,9 +110,9 @@ struct CallgrindFrames {
 
 CallgrindFrames CallgrindRequest() {
     CallgrindFrames r;
-    if (const char* spec = std::getenv("SANDART_CALLGRIND")) {
+    if (const char* request = std::getenv("SANDART_CALLGRIND")) {
         unsigned long long a = 0, b = 0;
-        if (std::sscanf(spec, "%d:%llu-%llu", &r.level, &a, &b) == 3) {
+        if (std::sscanf(request, "%d:%llu-%llu", &r.level, &a, &b) == 3) {
             r.first = a;
             r.last = b;
         }
