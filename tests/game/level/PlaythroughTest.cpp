@@ -8,9 +8,9 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectLayout.h"
-#include "game/ShellFixture.h"
 #include "game/level/DraggableObject.h"
 #include "game/level/PlayerManager.h"
+#include "game/level/ShippedLevelFixture.h"
 #include "game/shell/CameraManager.h"
 #include "game/shell/LevelManager.h"
 #include "game/ui/UIManager.h"
@@ -20,24 +20,11 @@ namespace {
 using engine::PointerAction;
 using engine::Vec2;
 
-class PlaythroughTest : public game_testing::ShellFixture {
+class PlaythroughTest : public level_testing::ShippedLevelFixture {
 protected:
-    // Reference-screen points (1080×1920, origin bottom left) of the shell's controls.
+    // Reference-screen point (1080×1920, origin bottom left) of the start button.
     static constexpr Vec2 kStart{540, 480};
-    static constexpr Vec2 kMiddle{540, 960};
 
-    static Vec2 Centre(const engine::RectLayout& rect) {
-        Vec2 corners[4];
-        rect.GetWorldCorners(corners);
-        return (corners[0] + corners[2]) * 0.5f;
-    }
-    BriskTemplate::UIManager& ui() { return *BriskTemplate::UIManager::instance.GetLive(); }
-    Vec2 ColorButton(int i) {
-        engine::Button* b = i == 0   ? ui().colorButton0.Get()
-                            : i == 1 ? ui().colorButton1.Get()
-                                     : ui().colorButton2.Get();
-        return Centre(*b->object().Get<engine::RectLayout>());
-    }
     Vec2 SmashButton() { return Centre(*ui().smashBG); }
     Vec2 CrushButton() { return Centre(*ui().smashOneBigBG); }
 
@@ -48,32 +35,6 @@ protected:
         ASSERT_NE(PlayerManager::instance.GetLive(), nullptr);
         Tap(kStart.x, kStart.y);
         Seconds(0.5f);
-    }
-
-    PlayerManager& pm() { return *PlayerManager::instance.GetLive(); }
-
-    void Pointer(PointerAction::Kind kind, Vec2 at) {
-        engine::Input::Current().QueuePointer({kind, 0, at, true});
-    }
-
-    /// Runs frames until `done` holds or `seconds` pass; false on the time running out.
-    template <class F> bool Until(F done, float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
-            if (done()) {
-                return true;
-            }
-            Frames(1);
-        }
-        return done();
-    }
-
-    /// Holds `at` until `done`, then lets go.
-    template <class F> bool Hold(Vec2 at, F done, float seconds) {
-        Pointer(PointerAction::Kind::Down, at);
-        const bool ok = Until(done, seconds);
-        Pointer(PointerAction::Kind::Up, at);
-        Frames(1);
-        return ok;
     }
 
     bool Shown(const engine::RectLayout* rect) const {

@@ -268,6 +268,9 @@ struct GlRenderer::Impl {
     void DrawItems(const std::vector<DrawItem>& items, const RenderFrame& f,
                    const std::vector<uint8_t>* marks = nullptr, uint8_t want = 0);
     void DrawParticles(const RenderFrame& f);
+    /// Binds `p` with the frame's uniforms and uploads the quads gathered in
+    /// particleVertices/particleIndices into the dynamic buffers, ready to draw.
+    void UseDynamicQuads(const Program& p, const RenderFrame& f);
     void DrawShadows(const RenderFrame& f, const std::vector<uint8_t>* marks = nullptr,
                      uint8_t want = 0);
     bool PrepareLayer(int w, int h);
@@ -594,8 +597,20 @@ void GlRenderer::Impl::DrawParticles(const RenderFrame& f) {
             }
         }
     }
-    glUseProgram(p->id);
-    SetFrameUniforms(*p, f);
+    UseDynamicQuads(*p, f);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(particleIndices.size()), GL_UNSIGNED_INT,
+                   nullptr);
+    glDepthMask(GL_TRUE);
+    ++stats.drawCalls;
+    stats.triangles += static_cast<int>(particleIndices.size() / 3);
+}
+
+void GlRenderer::Impl::UseDynamicQuads(const Program& p, const RenderFrame& f) {
+    glUseProgram(p.id);
+    SetFrameUniforms(p, f);
     glBindVertexArray(dynamicVao);
     glBindBuffer(GL_ARRAY_BUFFER, dynamicVbo);
     glBufferData(GL_ARRAY_BUFFER,
@@ -605,14 +620,6 @@ void GlRenderer::Impl::DrawParticles(const RenderFrame& f) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(particleIndices.size() * sizeof(uint32_t)),
                  particleIndices.data(), GL_STREAM_DRAW);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(particleIndices.size()), GL_UNSIGNED_INT,
-                   nullptr);
-    glDepthMask(GL_TRUE);
-    ++stats.drawCalls;
-    stats.triangles += static_cast<int>(particleIndices.size() / 3);
 }
 
 void GlRenderer::Impl::DrawShadows(const RenderFrame& f, const std::vector<uint8_t>* marks,
@@ -646,17 +653,7 @@ void GlRenderer::Impl::DrawShadows(const RenderFrame& f, const std::vector<uint8
     if (particleIndices.empty()) {
         return;
     }
-    glUseProgram(p->id);
-    SetFrameUniforms(*p, f);
-    glBindVertexArray(dynamicVao);
-    glBindBuffer(GL_ARRAY_BUFFER, dynamicVbo);
-    glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(particleVertices.size() * sizeof(ParticleVertex)),
-                 particleVertices.data(), GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynamicIbo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(particleIndices.size() * sizeof(uint32_t)),
-                 particleIndices.data(), GL_STREAM_DRAW);
+    UseDynamicQuads(*p, f);
     // Multiplied into what is drawn: darker where something lies under it, the sky included.
     glEnable(GL_BLEND);
     glBlendFunc(GL_ZERO, GL_SRC_COLOR);
