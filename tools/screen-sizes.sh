@@ -7,7 +7,8 @@
 # Level 1 (glass) and the trophy room and runner after it, level 3 (one-big-sand) and level 4
 # (shattering) are played by the autoplay bot in a --fixed-step window of each size under Xvfb.
 # Each level is played twice, frame for frame the same: the first run writes a trace, from
-# which the moments' frames are read; the second takes the pictures. The 1080x2340 and
+# which the moments' frames are read; the second takes the pictures. Level 4 is played a third
+# time and failed through the level's test hook, for the failure panel. The 1080x2340 and
 # 1536x2048 pictures are written at half size.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,7 +21,7 @@ while [ $# -gt 0 ]; do
         --out) out="$2"; shift 2 ;;
         --sizes) sizes="$2"; shift 2 ;;
         --no-build) build=0; shift ;;
-        -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "screen-sizes: unknown option $1 (see --help)" >&2; exit 2 ;;
     esac
 done
@@ -133,4 +134,19 @@ for size in $sizes; do
             echo "$out/$size/$name.png (frame $frame)"
         done <"$work/moments"
     done
+    # The failure panel: a player who places the shards badly fails where the bot would have
+    # succeeded, so the level's test hook fails it on the frame before that success.
+    play "$size" 4 --trace "$work/trace.jsonl" --max-frames 3000
+    won=$(python3 -c 'import json, sys
+print(next(e["frame"] for e in map(json.loads, open(sys.argv[1]))
+           if e["event"] == "level_end" and e["success"]))' "$work/trace.jsonl")
+    echo "f$((won - 1)) call /LevelManager LevelManager.Fail" >"$work/fail.script"
+    play "$size" 4 --script "$work/fail.script" --screenshot "$work/failed.png" \
+        --at-frame "$((won + 90))" --max-frames "$((won + 91))"
+    if [ "$size" = 720x1280 ]; then
+        cp "$work/failed.png" "$out/$size/shattering-failed.png"
+    else
+        convert "$work/failed.png" -resize 50% "$out/$size/shattering-failed.png"
+    fi
+    echo "$out/$size/shattering-failed.png (frame $((won + 90)))"
 done
