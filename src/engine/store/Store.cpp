@@ -1,5 +1,6 @@
 #include "engine/store/Store.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -119,14 +120,29 @@ public:
         spares.merge(_returned);
     }
 
+    /// Has the writer make room for a batch of `changes` now, not when it next commits.
+    void MakeRoom(size_t changes) {
+        {
+            std::lock_guard lock(_mutex);
+            _room = std::max(_room, changes);
+        }
+        _wake.notify_one();
+    }
+
 private:
     void Run() {
         std::vector<StoreChange> batch;
         std::unique_lock lock(_mutex);
         for (;;) {
-            _wake.wait(lock, [this] { return !_queued.empty() || _stopping; });
+            _wake.wait(lock, [this, &batch] {
+                return !_queued.empty() || _stopping || _room > batch.capacity();
+            });
+            batch.reserve(_room);
             if (_queued.empty()) {
-                return; // stopping, and everything handed over is done
+                if (_stopping) {
+                    return; // everything handed over is done
+                }
+                continue; // woken to make room
             }
             MergeInto(_writing, _queued, _returned);
             const uint64_t through = _queuedThrough;
@@ -165,6 +181,7 @@ private:
     uint64_t _queuedThrough = 0;   // the newest save in `_queued`
     Changes _writing;              // the writer's own: being committed, or failed and kept
     SpareChanges _returned;        // nodes of committed changes, for the main thread to reuse
+    size_t _room = 0;              // changes a batch is to have room for
     bool _busy = false;
     bool _stopping = false;
     std::vector<Failure> _failures; // not reported yet
@@ -298,7 +315,11 @@ void Store::MakeRoomFor(std::string_view key) {
     if (_pending.find(key) == _pending.end() && _sparePending.find(key) == _sparePending.end()) {
         _sparePending.emplace(std::string(key), std::nullopt);
     }
-    _batch.reserve(_values.size() + _spareValues.size());
+    const size_t keys = _values.size() + _spareValues.size();
+    _batch.reserve(keys);
+    if (_writer) {
+        _writer->MakeRoom(keys);
+    }
 }
 
 void Store::DeleteKey(std::string_view key) {
