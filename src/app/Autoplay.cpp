@@ -317,16 +317,38 @@ engine::Routine Autoplay::PlayShatteringLevel(engine::Ref<PlayerManager> level) 
     }
 }
 
+void Autoplay::Update() {
+    // Each frame, as the bot's routines may first look at a level only after it has settled.
+    if (_roomMadeForLoad != world().sceneLoadCount()) {
+        MakeRoomForPlacing();
+    }
+}
+
+void Autoplay::MakeRoomForPlacing() {
+    // While the level loads (its template is instantiated in its first frame): room for every
+    // draggable object it has, shown or not yet, so that the look-up once they are revealed
+    // takes nothing from the heap.
+    const PlayerManager* pm = PlayerManager::instance.GetLive();
+    if (!pm || !pm->draggableObjects) {
+        return;
+    }
+    _roomMadeForLoad = world().sceneLoadCount();
+    _found.clear();
+    pm->draggableObjects->GetAllInChildren(_found, true);
+    _placing.reserve(_found.size());
+    _found.clear();
+}
+
 engine::Routine Autoplay::PlaceRevealedObjects(engine::Ref<PlayerManager> level) {
     const PlayerManager* pm = level.GetLive();
     if (!pm || !pm->draggableObjects) {
         co_return;
     }
     // A placed object joins its place's group: the list is taken before the first drag.
-    std::vector<::DraggableObject*> found;
-    pm->draggableObjects->GetAllInChildren(found, false);
-    std::vector<engine::Ref<::DraggableObject>> objects(found.begin(), found.end());
-    for (const engine::Ref<::DraggableObject>& object : objects) {
+    _found.clear();
+    pm->draggableObjects->GetAllInChildren(_found, false);
+    _placing.assign(_found.begin(), _found.end());
+    for (const engine::Ref<::DraggableObject>& object : _placing) {
         const ::DraggableObject* d = object.GetLive();
         if (!d || !d->dragPlace || d->isPlaced) {
             continue;

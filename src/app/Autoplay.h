@@ -5,10 +5,13 @@
 // calls the game's operations. A cycle ends when the runner hands back to the next level.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Routine.h"
+#include "game/level/DraggableObject.h"
 #include "game/level/PlayerManager.h"
 #include "game/shell/LevelManager.h"
 #include "game/trophy_room/DraggableObject.h"
@@ -24,6 +27,7 @@ public:
     int cyclesPlayed() const { return _cyclesPlayed; }
 
     void OnStart() override;
+    void Update() override;
 
 private:
     engine::Routine Play();
@@ -34,6 +38,8 @@ private:
     engine::Routine PlayOneBigSandLevel(engine::Ref<PlayerManager> level);
     engine::Routine PlayShatteringLevel(engine::Ref<PlayerManager> level);
     engine::Routine PlaceRevealedObjects(engine::Ref<PlayerManager> level);
+    /// Sizes the placing stage's look-up for the level just loaded.
+    void MakeRoomForPlacing();
     engine::Routine PlayCutting(engine::Ref<PlayerManager> level);
     engine::Routine PlayRoom();
     /// One drag of the trophy onto its place, following the place on screen while the camera
@@ -59,6 +65,10 @@ private:
     int _cyclesPlayed = 0;
     bool _finished = false;
     bool _timedOut = false;
+    // The placing stage's look-up and the objects it drags, kept from level to level.
+    std::vector<::DraggableObject*> _found;
+    std::vector<engine::Ref<::DraggableObject>> _placing;
+    uint64_t _roomMadeForLoad = 0; // the scene load it was last made for
 };
 
 } // namespace app

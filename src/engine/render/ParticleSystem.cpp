@@ -29,6 +29,12 @@ std::vector<ParticleSystem*>& ActiveList() {
     return list;
 }
 
+/// Systems prepared and not yet created: each may join the active list in play.
+size_t& WaitingCount() {
+    static size_t count = 0;
+    return count;
+}
+
 float RandomIn(Random& random, Vec2 range) {
     return range.x == range.y
                ? range.x
@@ -173,47 +179,91 @@ void ParticleSystem::Describe(Schema<ParticleSystem>& s) {
     s.Method("Clear", &ParticleSystem::Clear);
 }
 
+ParticleSystem::~ParticleSystem() {
+    if (_waiting) {
+        --WaitingCount(); // gone without being shown
+    }
+}
+
 void ParticleSystem::ApplyPreset(ParticlePreset which) {
     preset = which;
     static_cast<ParticleParams&>(*this) = PresetParams(which);
+    _resolvedPreset = which;
     Reserve();
 }
 
-void ParticleSystem::OnCreate() {
-    if (preset != ParticlePreset::None) {
-        // Fields the designer left at their defaults take the preset's values.
-        const ParticleParams d;
-        const ParticleParams p = PresetParams(preset);
-        ParticleParams& self = *this;
-        auto take = [](auto& field, const auto& dflt, const auto& fromPreset) {
-            if (field == dflt) {
-                field = fromPreset;
-            }
-        };
-        take(self.duration, d.duration, p.duration);
-        take(self.looping, d.looping, p.looping);
-        take(self.playOnAwake, d.playOnAwake, p.playOnAwake);
-        take(self.maxParticles, d.maxParticles, p.maxParticles);
-        take(self.startLifetime, d.startLifetime, p.startLifetime);
-        take(self.startSpeed, d.startSpeed, p.startSpeed);
-        take(self.startSize, d.startSize, p.startSize);
-        take(self.startRotation, d.startRotation, p.startRotation);
-        take(self.angularVelocity, d.angularVelocity, p.angularVelocity);
-        take(self.startColors, d.startColors, p.startColors);
-        take(self.colorOverLifetime, d.colorOverLifetime, p.colorOverLifetime);
-        take(self.sizeOverLifetime, d.sizeOverLifetime, p.sizeOverLifetime);
-        take(self.gravityModifier, d.gravityModifier, p.gravityModifier);
-        take(self.drag, d.drag, p.drag);
-        take(self.rateOverTime, d.rateOverTime, p.rateOverTime);
-        take(self.shape, d.shape, p.shape);
-        take(self.radius, d.radius, p.radius);
-        take(self.coneAngle, d.coneAngle, p.coneAngle);
-        take(self.boxSize, d.boxSize, p.boxSize);
-        take(self.look, d.look, p.look);
-        if (self.bursts.empty()) {
-            self.bursts = p.bursts;
-        }
+void ParticleSystem::ResolvePreset() {
+    // Once per preset: one set after the system was prepared is resolved when it is created.
+    if (_resolvedPreset == preset) {
+        return;
     }
+    _resolvedPreset = preset;
+    if (preset == ParticlePreset::None) {
+        return;
+    }
+    // Fields the designer left at their defaults take the preset's values.
+    const ParticleParams d;
+    const ParticleParams p = PresetParams(preset);
+    ParticleParams& self = *this;
+    auto take = [](auto& field, const auto& dflt, const auto& fromPreset) {
+        if (field == dflt) {
+            field = fromPreset;
+        }
+    };
+    take(self.duration, d.duration, p.duration);
+    take(self.looping, d.looping, p.looping);
+    take(self.playOnAwake, d.playOnAwake, p.playOnAwake);
+    take(self.maxParticles, d.maxParticles, p.maxParticles);
+    take(self.startLifetime, d.startLifetime, p.startLifetime);
+    take(self.startSpeed, d.startSpeed, p.startSpeed);
+    take(self.startSize, d.startSize, p.startSize);
+    take(self.startRotation, d.startRotation, p.startRotation);
+    take(self.angularVelocity, d.angularVelocity, p.angularVelocity);
+    take(self.startColors, d.startColors, p.startColors);
+    take(self.colorOverLifetime, d.colorOverLifetime, p.colorOverLifetime);
+    take(self.sizeOverLifetime, d.sizeOverLifetime, p.sizeOverLifetime);
+    take(self.gravityModifier, d.gravityModifier, p.gravityModifier);
+    take(self.drag, d.drag, p.drag);
+    take(self.rateOverTime, d.rateOverTime, p.rateOverTime);
+    take(self.shape, d.shape, p.shape);
+    take(self.radius, d.radius, p.radius);
+    take(self.coneAngle, d.coneAngle, p.coneAngle);
+    take(self.boxSize, d.boxSize, p.boxSize);
+    take(self.look, d.look, p.look);
+    if (self.bursts.empty()) {
+        self.bursts = p.bursts;
+    }
+}
+
+void ParticleSystem::SortBursts() {
+    const auto earlier = [](const ParticleBurst& a, const ParticleBurst& b) {
+        return a.time < b.time;
+    };
+    // A stable sort takes a buffer from the heap even for a sorted list.
+    if (!std::is_sorted(bursts.begin(), bursts.end(), earlier)) {
+        std::stable_sort(bursts.begin(), bursts.end(), earlier);
+    }
+}
+
+void ParticleSystem::OnPrepare() {
+    // Shown later, in play (a burst waiting in a pool): the preset is resolved and the pool and
+    // its place among the active systems are made now, so that switching it on allocates
+    // nothing.
+    ResolvePreset();
+    SortBursts();
+    Reserve();
+    _waiting = true;
+    ++WaitingCount();
+    std::vector<ParticleSystem*>& active = ActiveList();
+    active.reserve(active.size() + WaitingCount());
+}
+
+void ParticleSystem::OnCreate() {
+    if (_waiting) {
+        _waiting = false;
+        --WaitingCount();
+    }
+    ResolvePreset();
     if (!_seeded) {
         // Each system has its own generator, so that particles never shift the game's own
         // random numbers; the object's slot makes it the same run after run.
@@ -221,9 +271,7 @@ void ParticleSystem::OnCreate() {
                      (static_cast<uint64_t>(Id().index) * 0x100000001B3ull));
         _seeded = true;
     }
-    std::stable_sort(
-        bursts.begin(), bursts.end(),
-        [](const ParticleBurst& a, const ParticleBurst& b) { return a.time < b.time; });
+    SortBursts();
     Reserve();
 }
 

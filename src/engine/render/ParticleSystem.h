@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -76,6 +77,7 @@ class ParticleSystem : public Component, public ParticleParams {
 public:
     ParticlePreset preset = ParticlePreset::None;
 
+    ~ParticleSystem() override;
     static void Describe(Schema<ParticleSystem>& s);
 
     void Play();
@@ -97,6 +99,8 @@ public:
     /// Advances by `seconds` of game time (Update does it every frame).
     void Simulate(float seconds);
 
+    /// Resolves the preset and makes the pool (see Component::OnPrepare).
+    void OnPrepare() override;
     void OnCreate() override;
     void Update() override;
     void OnActivate() override;
@@ -106,6 +110,9 @@ public:
 private:
     void EmitOne();
     void Reserve();
+    /// Fills the fields left at their defaults from the preset, once.
+    void ResolvePreset();
+    void SortBursts();
 
     std::vector<Particle> _particles;
     Random _random;
@@ -115,6 +122,8 @@ private:
     float _emitCarry = 0;  // fraction of a particle owed by the rate
     size_t _nextBurst = 0; // first burst of this cycle not yet fired
     bool _seeded = false;
+    std::optional<ParticlePreset> _resolvedPreset; // the preset the fields were filled from
+    bool _waiting = false;                         // prepared, not yet created
 };
 
 /// Systems enabled on active objects.

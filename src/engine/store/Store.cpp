@@ -1,5 +1,6 @@
 #include "engine/store/Store.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -26,17 +27,24 @@ namespace {
 Store* gCurrent = nullptr;
 
 using Changes = std::map<std::string, std::optional<int>, std::less<>>;
+using SpareChanges = std::multimap<std::string, std::optional<int>, std::less<>>;
 
-/// Newer changes over older ones, key by key.
-void MergeInto(Changes& older, Changes& newer) {
+/// Newer changes over older ones, key by key. The nodes move, so nothing is allocated: a key
+/// both hold keeps older's node, and newer's goes to `spares`.
+void MergeInto(Changes& older, Changes& newer, SpareChanges& spares) {
     if (older.empty()) {
         older.swap(newer); // the common case: nothing waits, so nothing is copied
         return;
     }
-    for (auto& [key, value] : newer) {
-        older.insert_or_assign(key, value);
+    while (!newer.empty()) {
+        Changes::node_type node = newer.extract(newer.begin());
+        if (const auto found = older.find(node.key()); found != older.end()) {
+            found->second = node.mapped();
+            spares.insert(std::move(node));
+        } else {
+            older.insert(std::move(node));
+        }
     }
-    newer.clear();
 }
 
 std::string FailureMessage(size_t changes, const std::string& error) {
@@ -72,7 +80,7 @@ public:
     void HandOver(Changes& changes, uint64_t save) {
         {
             std::lock_guard lock(_mutex);
-            MergeInto(_queued, changes);
+            MergeInto(_queued, changes, _returned);
             _queuedThrough = save;
         }
         _wake.notify_one();
@@ -106,16 +114,37 @@ public:
         return _completed.load(std::memory_order_acquire);
     }
 
+    /// Moves the nodes of the changes committed since the last call into `spares`.
+    void TakeReturned(SpareChanges& spares) {
+        std::lock_guard lock(_mutex);
+        spares.merge(_returned);
+    }
+
+    /// Has the writer make room for a batch of `changes` now, not when it next commits.
+    void MakeRoom(size_t changes) {
+        {
+            std::lock_guard lock(_mutex);
+            _room = std::max(_room, changes);
+        }
+        _wake.notify_one();
+    }
+
 private:
     void Run() {
         std::vector<StoreChange> batch;
         std::unique_lock lock(_mutex);
         for (;;) {
-            _wake.wait(lock, [this] { return !_queued.empty() || _stopping; });
+            _wake.wait(lock, [this, &batch] {
+                return !_queued.empty() || _stopping || _room > batch.capacity();
+            });
+            batch.reserve(_room);
             if (_queued.empty()) {
-                return; // stopping, and everything handed over is done
+                if (_stopping) {
+                    return; // everything handed over is done
+                }
+                continue; // woken to make room
             }
-            MergeInto(_writing, _queued);
+            MergeInto(_writing, _queued, _returned);
             const uint64_t through = _queuedThrough;
             _busy = true;
             lock.unlock();
@@ -130,7 +159,10 @@ private:
             lock.lock();
             _busy = false;
             if (status) {
-                _writing.clear();
+                // The nodes go back to the main thread, for its next changes.
+                while (!_writing.empty()) {
+                    _returned.insert(_writing.extract(_writing.begin()));
+                }
                 _completed.store(through, std::memory_order_release);
             } else {
                 _lastError = status.error();
@@ -148,6 +180,8 @@ private:
     Changes _queued;               // handed over, not yet taken
     uint64_t _queuedThrough = 0;   // the newest save in `_queued`
     Changes _writing;              // the writer's own: being committed, or failed and kept
+    SpareChanges _returned;        // nodes of committed changes, for the main thread to reuse
+    size_t _room = 0;              // changes a batch is to have room for
     bool _busy = false;
     bool _stopping = false;
     std::vector<Failure> _failures; // not reported yet
@@ -241,28 +275,60 @@ bool Store::HasKey(std::string_view key) const {
 void Store::SetInt(std::string_view key, int value) {
     if (const auto found = _values.find(key); found != _values.end()) {
         found->second = value;
+    } else if (const auto spare = _spareValues.find(key); spare != _spareValues.end()) {
+        auto node = _spareValues.extract(spare);
+        node.mapped() = value;
+        _values.insert(std::move(node));
     } else {
         _values.emplace(std::string(key), value);
     }
+    SetPending(key, value);
+    trace::Record("store_write", {{"key", key}, {"value", value}});
+}
+
+void Store::SetPending(std::string_view key, std::optional<int> value) {
     if (const auto found = _pending.find(key); found != _pending.end()) {
         found->second = value;
-    } else {
-        _pending.emplace(std::string(key), value);
+        return;
     }
-    trace::Record("store_write", {{"key", key}, {"value", value}});
+    auto spare = _sparePending.find(key);
+    if (spare == _sparePending.end() && _writer) {
+        _writer->TakeReturned(_sparePending);
+        spare = _sparePending.find(key);
+    }
+    if (spare == _sparePending.end()) {
+        _pending.emplace(std::string(key), value);
+        return;
+    }
+    auto node = _sparePending.extract(spare);
+    node.mapped() = value;
+    _pending.insert(std::move(node));
+}
+
+void Store::MakeRoomFor(std::string_view key) {
+    if (_writer) {
+        _writer->TakeReturned(_sparePending);
+    }
+    if (_values.find(key) == _values.end() && _spareValues.find(key) == _spareValues.end()) {
+        _spareValues.emplace(std::string(key), 0);
+    }
+    if (_pending.find(key) == _pending.end() && _sparePending.find(key) == _sparePending.end()) {
+        _sparePending.emplace(std::string(key), std::nullopt);
+    }
+    const size_t keys = _values.size() + _spareValues.size();
+    _batch.reserve(keys);
+    if (_writer) {
+        _writer->MakeRoom(keys);
+    }
 }
 
 void Store::DeleteKey(std::string_view key) {
     if (const auto found = _values.find(key); found != _values.end()) {
-        _values.erase(found);
+        _spareValues.insert(_values.extract(found)); // for the key's next value
     }
     // Pending even for a key that was never saved: deleting nothing is harmless, and it spares
     // tracking which keys storage holds.
-    if (const auto found = _pending.find(key); found != _pending.end()) {
-        found->second.reset();
-    } else {
-        _pending.emplace(std::string(key), std::nullopt);
-    }
+    SetPending(key, std::nullopt);
     trace::Record("store_write", {{"key", key}, {"deleted", true}});
 }
 
@@ -293,7 +359,9 @@ Status Store::Save() {
         LogDiagnostic(FailureMessage(static_cast<size_t>(changes), status.error()));
         return status;
     }
-    _pending.clear();
+    while (!_pending.empty()) {
+        _sparePending.insert(_pending.extract(_pending.begin()));
+    }
     _completedOnCaller = _saved;
     return status;
 }

@@ -130,6 +130,11 @@ public:
     void SetInt(std::string_view key, int value);
     /// Removes the value in memory; the removal reaches storage with the next Save().
     void DeleteKey(std::string_view key);
+    /// Room for `key`: its first value, and each change of it with the Save that follows once
+    /// the change before has been committed, then take nothing from the heap. Values read and
+    /// saved are unchanged (HasKey stays false for a key that has none). Call it while loading
+    /// for the keys that frames of play save.
+    void MakeRoomFor(std::string_view key);
 
     /// Writes every change since the last successful Save in one batch. On failure (reported
     /// once as a diagnostic and returned) the changes stay pending for the next Save.
@@ -158,11 +163,17 @@ public:
 private:
     class Writer;
 
+    void SetPending(std::string_view key, std::optional<int> value);
+
     std::unique_ptr<StoreBackend> _backend;
     std::map<std::string, int, std::less<>> _values;
     // The latest change per key since the last flush; empty = deleted.
     std::map<std::string, std::optional<int>, std::less<>> _pending;
     std::vector<StoreChange> _batch; // reused by Save
+    // Nodes kept for keys that have no value yet, and for the next changes (those of committed
+    // changes come back here), so that setting and saving reuse them.
+    std::multimap<std::string, int, std::less<>> _spareValues;
+    std::multimap<std::string, std::optional<int>, std::less<>> _sparePending;
     uint64_t _saved = 0;
     uint64_t _completedOnCaller = 0;
     std::unique_ptr<Writer> _writer; // null when synchronous

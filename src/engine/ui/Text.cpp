@@ -1,5 +1,7 @@
 #include "engine/ui/Text.h"
 
+#include <algorithm>
+
 #include "engine/core/SceneObject.h"
 #include "engine/core/Trace.h"
 #include "engine/ui/Canvas.h"
@@ -32,13 +34,22 @@ void Text::Describe(Schema<Text>& s) {
     });
 }
 
+namespace {
+/// The path of the label a traced text belongs to; kept, so that a text set in play allocates
+/// nothing.
+std::string& TracedPath() {
+    thread_local std::string path;
+    return path;
+}
+} // namespace
+
 void Text::SetText(std::string_view text) {
     if (text == _text) {
         return;
     }
     _text.assign(text);
     if (trace::Enabled()) {
-        thread_local std::string path; // kept, so that a text set in play allocates nothing
+        std::string& path = TracedPath();
         path.clear();
         object().AppendPath(path);
         trace::Record("text", {{"object", path}, {"text", _text}});
@@ -84,6 +95,16 @@ void Text::OnPrepare() {
     _text.reserve(kReservedCharacters);
     _laidOutText.reserve(kReservedCharacters);
     _layout.Reserve(kReservedCharacters, kReservedLines);
+    if (trace::Enabled()) {
+        // The trace names the label by its path: room for this one's, measured without
+        // building it (this runs again when a prepared label is shown in play).
+        size_t length = 0;
+        for (const Transform* t = &transform(); t; t = t->parent()) {
+            length += 1 + t->object().name.size(); // "/name", as AppendPath writes it
+        }
+        std::string& path = TracedPath();
+        path.reserve(std::max(path.capacity(), length));
+    }
 }
 
 void Text::OnCreate() {

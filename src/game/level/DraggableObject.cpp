@@ -1,5 +1,7 @@
 #include "game/level/DraggableObject.h"
 
+#include <algorithm>
+
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/tween/TransformTweens.h"
@@ -27,6 +29,30 @@ void DraggableObject::Describe(engine::Schema<DraggableObject>& s) {
     s.Field("requiredDistance", &DraggableObject::requiredDistance)
         .Min(0.0f)
         .Doc("A drop nearer than this to its place (x and y only) snaps it there");
+}
+
+void DraggableObject::OnPrepare() {
+    MakeRoomAtPlace();
+}
+
+void DraggableObject::OnCreate() {
+    MakeRoomAtPlace();
+}
+
+void DraggableObject::MakeRoomAtPlace() {
+    if (_roomMade) {
+        return;
+    }
+    _roomMade = true;
+    // Made while the level loads (an object hidden until the laser reveals it is prepared
+    // then), so that the placing frame allocates nothing; one more slot for each object that
+    // is placed there.
+    const engine::SceneObject* place = dragPlace.GetLive();
+    engine::SceneObject* holder = place ? place->parent() : nullptr;
+    if (holder) {
+        engine::Transform& t = holder->transform();
+        t.ReserveChildren(std::max(t.children().capacity(), t.children().size()) + 1);
+    }
 }
 
 void DraggableObject::OnStart() {

@@ -45,6 +45,8 @@ public:
     /// Ends a drag: placed when near enough, else back to the start (nothing once placed).
     void EndDrag();
 
+    void OnPrepare() override;
+    void OnCreate() override;
     void OnStart() override;
     void Update() override;
     void OnPointerDown(engine::PointerEvent& pointer) override;
@@ -52,7 +54,10 @@ public:
 
 private:
     void Place(engine::SceneObject& place);
+    /// Room under the place's parent for this object, which joins it once placed.
+    void MakeRoomAtPlace();
 
     engine::Tween _glide;  // back to the start, or onto the place
     int _dragPointer = -1; // the press that began the drag; -1 while none
+    bool _roomMade = false;
 };

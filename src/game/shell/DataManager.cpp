@@ -23,6 +23,11 @@ void DataManager::OnCreate() {
         return;
     }
     ReadSavedValues();
+    // The trophy room saves the level and the money in a frame of play.
+    engine::Store& store = engine::Store::Current();
+    for (const char* key : {LEVEL_DATA, MONEY_DATA, SOUND_DATA, VIBRATION_DATA}) {
+        store.MakeRoomFor(key);
+    }
 }
 
 namespace {

@@ -56,6 +56,26 @@ engine::Button* GamePanel::restartButton() const {
     return restartButtonRect ? restartButtonRect->object().Get<engine::Button>() : nullptr;
 }
 
+void GamePanel::OnPrepare() {
+    MakeRoomForListener();
+}
+
+void GamePanel::OnCreate() {
+    MakeRoomForListener();
+}
+
+void GamePanel::MakeRoomForListener() {
+    // A panel shown in play starts there: the room for its listener is made while its scene
+    // loads, so that the start allocates nothing.
+    if (_listenerRoomMade) {
+        return;
+    }
+    _listenerRoomMade = true;
+    if (engine::Button* button = restartButton()) {
+        button->onClick.Reserve(button->onClick.ListenerCount() + 1);
+    }
+}
+
 void GamePanel::OnStart() {
     if (engine::Button* button = restartButton()) {
         button->onClick.AddListener([this] { OnClickRestartButton(); }, this);
@@ -93,7 +113,8 @@ void GamePanel::SetMoney(float to, float duration) {
         return; // the display holds no number: nothing to count from
     }
     engine::Ref<engine::Text> target(text);
-    const std::string last = std::to_string(_exactTarget ? *_exactTarget : WholeNumber(to));
+    // The number, not its text, so that the completion fits the tween's own room.
+    const int last = _exactTarget ? *_exactTarget : WholeNumber(to);
     _exactTarget.reset();
     tween = engine::TweenFloat(static_cast<float>(start), to, duration,
                                [target](float value) {
@@ -104,7 +125,7 @@ void GamePanel::SetMoney(float to, float duration) {
                 .SetLink(*text)
                 .OnComplete([target, last] {
                     if (engine::Text* t = target.GetLive()) {
-                        t->SetText(last);
+                        t->SetText(std::to_string(last));
                     }
                 });
 }

@@ -19,6 +19,8 @@ public:
     engine::Ref<engine::RectLayout> restartButtonRect;
 
     static void Describe(engine::Schema<GamePanel>& s);
+    void OnPrepare() override;
+    void OnCreate() override;
     void OnStart() override;
 
     engine::Text* moneyText() const;
@@ -45,6 +47,9 @@ private:
     engine::Tween _pulse; // the running pulse: a new one replaces it, from the rest scale
     engine::Vec3 _restScale{1, 1, 1}; // the display's scale before any pulse
     bool _restScaleKnown = false;
+    bool _listenerRoomMade = false;
+
+    void MakeRoomForListener();
 };
 
 } // namespace BriskTemplate

@@ -1,9 +1,12 @@
 // Particle systems: bursts and continuous emission, the playing state, looping changed while
-// playing, stop, play on awake, gravity and colour over life, the pool, and repeatability.
+// playing, stop, play on awake, gravity and colour over life, the pool, a system made ahead
+// (prepared while it waits), and repeatability.
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
 #include "engine/render/ParticleSystem.h"
+
+#include "AllocationCounter.h"
 
 namespace {
 
@@ -148,6 +151,45 @@ TEST_F(ParticleSystemTest, PresetFillsTheFieldsTheDesignerLeftAtTheirDefaults) {
     EXPECT_FALSE(p.bursts.empty());
     EXPECT_EQ(p.startSpeed, Vec2(1, 2));
     EXPECT_EQ(PresetParams(ParticlePreset::Dust).look, ParticleLook::SoftDisc);
+}
+
+// A burst made ahead (built on an inactive object, as a pool's are) resolves its preset and
+// makes its pool while it waits, so that the frame that shows it takes nothing from the heap.
+TEST_F(ParticleSystemTest, APreparedSystemWakesWithItsPresetAndAllocatesNothing) {
+    SceneObject& warm = world.CreateObject("Warm");
+    warm.SetActive(false);
+    warm.SetActive(true); // the world's own lists for switching objects on, made once
+
+    SceneObject& o = world.CreateObjectForBuild("Confetti", nullptr);
+    o.SetActive(false);
+    ParticleSystem& p = o.Add<ParticleSystem>();
+    p.preset = ParticlePreset::Confetti;
+    p.startSpeed = {1, 2}; // the designer's own value wins
+    world.Awaken(o);
+    ASSERT_EQ(p.particleCount(), 0);
+
+    testing_alloc::StartCounting();
+    o.SetActive(true);
+    p.Simulate(kFrame);
+    const size_t allocations = testing_alloc::StopCounting();
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_TRUE(p.isPlaying());
+    EXPECT_EQ(p.particleCount(), PresetParams(ParticlePreset::Confetti).bursts.at(0).count);
+    EXPECT_FALSE(p.looping);
+    EXPECT_EQ(p.look, ParticleLook::Square);
+    EXPECT_EQ(p.startSpeed, Vec2(1, 2));
+}
+
+// A preset set after the system was made ready (code adding it to an inactive object) is still
+// the one it plays.
+TEST_F(ParticleSystemTest, APresetSetAfterPreparingIsResolvedWhenShown) {
+    SceneObject& o = world.CreateObject("Confetti");
+    o.SetActive(false);
+    ParticleSystem& p = o.Add<ParticleSystem>(); // prepared at once: no preset yet
+    p.preset = ParticlePreset::Confetti;
+    o.SetActive(true);
+    EXPECT_FALSE(p.looping);
+    EXPECT_EQ(p.maxParticles, PresetParams(ParticlePreset::Confetti).maxParticles);
 }
 
 TEST_F(ParticleSystemTest, TheSameRunGivesTheSameParticles) {

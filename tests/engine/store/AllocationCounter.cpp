@@ -4,7 +4,9 @@
 #include <new>
 
 namespace {
-bool gCounting = false;
+// Only the thread that counts: another one (the store's writer committing a save) has its own
+// heap use, which says nothing of the counted frame and would come and go with its timing.
+thread_local bool gCounting = false;
 size_t gAllocations = 0;
 } // namespace
 

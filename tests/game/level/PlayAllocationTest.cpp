@@ -1,8 +1,8 @@
 // Frames of play take nothing from the heap: the autoplay bot plays shipped levels of each kind
-// headless and the frames of the cutting stage, and the runner's frames in which its line
-// changes, are counted. What a cut makes (its part, its pivot, the part's materials, the
-// slicer's buffers) is made while the level loads; what a pickup or a throw makes (an item's
-// copy, its model) while the course does.
+// headless and the frames of the cutting stage, of the laser and placing stage, of the trophy
+// room and of the runner (all of them, and those in which its line changes) are counted. What a cut
+// makes (its part, its pivot, the part's materials, the slicer's buffers) is made while the level
+// loads; what a pickup or a throw makes (an item's copy, its model) while the course does.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,11 +24,15 @@ constexpr uint64_t kSettleFrames = 2;
 
 /// The scenes of a cycle, by build index.
 constexpr int kLevelScene = 0;
+constexpr int kRoomScene = 1;
 constexpr int kRunnerScene = 2;
 
 /// The cutting stage of a glass or cube level; or the runner's pickups and throws (the frames
-/// in which an item joins its line or leaves it).
-enum class Stage { Cutting, RunnerLine };
+/// in which an item joins its line or leaves it); or the laser level's stage once its block
+/// has shattered (the revealed objects dragged to their places, each joining its place's
+/// group); or every frame of the trophy room (the drag, the placement that saves the level and
+/// pays, the confetti, the progress picture) or of the runner.
+enum class Stage { Cutting, RunnerLine, LaserPlacing, TrophyRoom, Runner };
 
 /// How many items the runner's line has, or -1 outside the runner.
 int LineLength(engine::World& world) {
@@ -39,7 +43,29 @@ int LineLength(engine::World& world) {
 
 /// The scene the stage is played in: the run is over for the test once it hands over.
 int SceneOf(Stage stage) {
-    return stage == Stage::Cutting ? kLevelScene : kRunnerScene;
+    switch (stage) {
+    case Stage::Cutting:
+    case Stage::LaserPlacing:
+        return kLevelScene;
+    case Stage::TrophyRoom:
+        return kRoomScene;
+    case Stage::RunnerLine:
+    case Stage::Runner:
+        break;
+    }
+    return kRunnerScene;
+}
+
+/// Whether the frame about to run belongs to a stage that is counted as a whole.
+bool InWholeStage(Stage stage, engine::World& world) {
+    if (world.activeSceneIndex() != SceneOf(stage)) {
+        return false;
+    }
+    if (stage != Stage::LaserPlacing) {
+        return stage == Stage::TrophyRoom || stage == Stage::Runner;
+    }
+    const PlayerManager* pm = PlayerManager::instance.GetLive();
+    return pm && pm->isShattering && pm->isShattered && !pm->isCutting;
 }
 
 struct Allocating {
@@ -83,14 +109,16 @@ TEST_P(PlayAllocationTest, NoFrameOfTheStageAllocates) {
         const bool loading = world.time.frameCount() - loadFrame < kSettleFrames;
         const PlayerManager* pm = PlayerManager::instance.GetLive();
         const bool cutting = world.activeSceneIndex() == kLevelScene && pm && pm->isCutting;
+        const bool whole = InWholeStage(param.stage, world);
         const int lineBefore = LineLength(world);
         testing_alloc::StartCounting();
         game.Frame(app::Game::kHeadlessFrameSeconds);
         const size_t allocations = testing_alloc::StopCounting();
         const int lineAfter = LineLength(world);
-        const bool counted = param.stage == Stage::Cutting
-                                 ? cutting
-                                 : lineBefore >= 0 && lineAfter >= 0 && lineBefore != lineAfter;
+        const bool counted = param.stage == Stage::Cutting ? cutting
+                             : param.stage == Stage::RunnerLine
+                                 ? lineBefore >= 0 && lineAfter >= 0 && lineBefore != lineAfter
+                                 : whole;
         if (world.sceneLoadCount() != loads) {
             loads = world.sceneLoadCount();
             loadFrame = world.time.frameCount();
@@ -106,7 +134,7 @@ TEST_P(PlayAllocationTest, NoFrameOfTheStageAllocates) {
     }
     EXPECT_TRUE(reached && world.activeSceneIndex() != SceneOf(param.stage))
         << "the stage's scene never handed over";
-    EXPECT_GT(played, param.stage == Stage::Cutting ? 100u : 3u)
+    EXPECT_GT(played, param.stage == Stage::RunnerLine ? 3u : 100u)
         << "too few frames counted to say anything";
     std::string list;
     for (size_t i = 0; i < allocating.size() && i < 12; ++i) {
@@ -126,7 +154,23 @@ INSTANTIATE_TEST_SUITE_P(
                     // Pickups and the finish gates that eat the line; a course with a wall
                     // that throws items off, and thrown items picked up again.
                     LevelCase{1, Stage::RunnerLine, "level1RunnerLine"},
-                    LevelCase{10, Stage::RunnerLine, "level10RunnerLine"}),
+                    LevelCase{10, Stage::RunnerLine, "level10RunnerLine"},
+                    // Two laser levels: the objects revealed, dragged and placed (each placed
+                    // one joins its place's group).
+                    LevelCase{4, Stage::LaserPlacing, "level4LaserPlacing"},
+                    LevelCase{10, Stage::LaserPlacing, "level10LaserPlacing"},
+                    // The room and the runner after a level of each kind (glass, one big sand,
+                    // laser, cube): their trophies and courses differ. The first level also
+                    // shows the drag tutorial; on a fresh save the placement saves the money
+                    // for the first time.
+                    LevelCase{1, Stage::TrophyRoom, "level1TrophyRoom"},
+                    LevelCase{3, Stage::TrophyRoom, "level3TrophyRoom"},
+                    LevelCase{4, Stage::TrophyRoom, "level4TrophyRoom"},
+                    LevelCase{5, Stage::TrophyRoom, "level5TrophyRoom"},
+                    LevelCase{1, Stage::Runner, "level1Runner"},
+                    LevelCase{3, Stage::Runner, "level3Runner"},
+                    LevelCase{4, Stage::Runner, "level4Runner"},
+                    LevelCase{5, Stage::Runner, "level5Runner"}),
     [](const testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.name); });
 
 } // namespace
