@@ -6,6 +6,13 @@
 #include "engine/ui/Font.h"
 
 namespace engine {
+namespace {
+/// The path a traced text change names, kept, so that a text set in play allocates nothing.
+std::string& TracedPath() {
+    thread_local std::string path;
+    return path;
+}
+} // namespace
 
 void Text::Describe(Schema<Text>& s) {
     DescribeGraphic(s);
@@ -38,7 +45,7 @@ void Text::SetText(std::string_view text) {
     }
     _text.assign(text);
     if (trace::Enabled()) {
-        thread_local std::string path; // kept, so that a text set in play allocates nothing
+        std::string& path = TracedPath();
         path.clear();
         object().AppendPath(path);
         trace::Record("text", {{"object", path}, {"text", _text}});
@@ -84,6 +91,13 @@ void Text::OnPrepare() {
     _text.reserve(kReservedCharacters);
     _laidOutText.reserve(kReservedCharacters);
     _layout.Reserve(kReservedCharacters, kReservedLines);
+    if (trace::Enabled()) {
+        // And room for this label's path, which a traced change names.
+        std::string& path = TracedPath();
+        path.clear();
+        object().AppendPath(path); // grows it, here, to hold this one
+        path.clear();
+    }
 }
 
 void Text::OnCreate() {
