@@ -61,10 +61,13 @@ void BendBinding::OnPrepare() {
     // A binding made ahead (a slice's) first bends in play: the room for its rest shape is
     // made now, for a mesh up to twice the one it has.
     if (const MeshFilter* filter = object().Get<MeshFilter>()) {
-        const size_t vertices = 2 * filter->mesh().vertexCount() + 64;
-        _restPositions.reserve(vertices);
-        _restNormals.reserve(vertices);
+        ReserveRest(2 * filter->mesh().vertexCount() + 64);
     }
+}
+
+void BendBinding::ReserveRest(size_t vertices) {
+    _restPositions.reserve(vertices);
+    _restNormals.reserve(vertices);
 }
 
 void BendBinding::CaptureRest(MeshFilter& filter) {

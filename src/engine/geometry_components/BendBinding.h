@@ -32,6 +32,8 @@ public:
     void OnCopiedFrom(const Component& source) override;
     /// Room for the rest shape of its mesh, twice over (see Component::OnPrepare).
     void OnPrepare() override;
+    /// Room for a rest shape of `vertices` vertices (a slice's, whose mesh a cut fills later).
+    void ReserveRest(size_t vertices);
 
 private:
     void CaptureRest(MeshFilter& filter);

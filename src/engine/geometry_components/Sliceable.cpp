@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/core/Log.h"
 #include "engine/geometry/MeshSlicer.h"
+#include "engine/geometry_components/BendBinding.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/Renderer.h"
@@ -31,13 +33,62 @@ Cutting& Shared() {
 /// Sub-meshes a part may have: the block's own, its cut face, a part's own cut face.
 constexpr size_t kPartSlots = 4;
 
-/// Room for a part of `mesh`, or for the whole of it with a cap, twice over.
-void ReserveFor(Mesh& target, const Mesh& mesh) {
+/// The most edges of `mesh` that one plane square to one of the mesh's axes crosses. A cut
+/// across the block adds at most that many split points to a part, and as many corners of
+/// its cap.
+size_t WidestOutline(const Mesh& mesh) {
+    std::vector<std::pair<uint32_t, uint32_t>> edges;
+    for (const std::vector<uint32_t>& sub : mesh.subMeshes) {
+        for (size_t i = 0; i + 2 < sub.size(); i += 3) {
+            for (size_t k = 0; k < 3; ++k) {
+                const uint32_t a = sub[i + k], b = sub[i + (k + 1) % 3];
+                edges.emplace_back(std::min(a, b), std::max(a, b));
+            }
+        }
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::vector<std::pair<float, int>> ends;
+    ends.reserve(2 * edges.size());
+    size_t widest = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        ends.clear();
+        for (const auto& [a, b] : edges) {
+            float lo = mesh.positions[a][axis], hi = mesh.positions[b][axis];
+            if (lo > hi) {
+                std::swap(lo, hi);
+            }
+            if (lo < hi) { // an edge within such a plane is crossed by none
+                ends.emplace_back(lo, 1);
+                ends.emplace_back(hi, -1);
+            }
+        }
+        // At one height an edge that ends there is passed before one that starts.
+        std::sort(ends.begin(), ends.end());
+        long crossed = 0;
+        for (const auto& end : ends) {
+            crossed += end.second;
+            widest = std::max(widest, static_cast<size_t>(std::max(crossed, 0L)));
+        }
+    }
+    return widest;
+}
+
+/// Vertices a part of `mesh`, or what is left of it, may hold after `cuts` cuts: each adds at
+/// most a split point and a cap corner per edge it crosses; never less than twice the mesh.
+size_t PartRoom(const Mesh& mesh, size_t cuts) {
+    const size_t v = mesh.vertexCount();
+    return std::max(2 * v, v + 2 * cuts * WidestOutline(mesh)) + 64;
+}
+
+/// Room for a part of `mesh`, or for the whole of it with a cap: `vertices`, and twice the
+/// indices.
+void ReserveFor(Mesh& target, const Mesh& mesh, size_t vertices) {
     size_t indices = 0;
     for (const std::vector<uint32_t>& sub : mesh.subMeshes) {
         indices += sub.size();
     }
-    target.Reserve(2 * mesh.vertexCount() + 64, kPartSlots, 2 * indices + 192);
+    target.Reserve(vertices, kPartSlots, 2 * indices + 192);
 }
 
 /// Gives `mesh` exactly `count` sub-meshes, trading index lists with `lists`, so that the
@@ -105,10 +156,11 @@ void Sliceable::ReserveParts(size_t count) {
         return;
     }
     const Mesh& mesh = filter->mesh();
+    const size_t room = PartRoom(mesh, count);
     Cutting& c = Shared();
     // The two buffers and this object's own mesh take turns holding the parts (see Slice).
-    ReserveFor(c.negative, mesh);
-    ReserveFor(c.positive, mesh);
+    ReserveFor(c.negative, mesh, room);
+    ReserveFor(c.positive, mesh, room);
     // Its own gets room in place, keeping its sub-meshes (and its version: nothing changed).
     Mesh& own = object().Get<MeshFilter>()->mutableMesh();
     size_t indices = 0;
@@ -116,7 +168,7 @@ void Sliceable::ReserveParts(size_t count) {
         indices += sub.size();
     }
     own.subMeshes.reserve(kPartSlots);
-    own.Reserve(2 * own.vertexCount() + 64, 0, 2 * indices + 192);
+    own.Reserve(room, 0, 2 * indices + 192);
     c.before.reserve(kPartSlots * 2);
     c.list.reserve(kPartSlots * 2);
     constexpr size_t kLists = 16;
@@ -127,14 +179,21 @@ void Sliceable::ReserveParts(size_t count) {
     for (std::vector<uint32_t>& list : c.lists) {
         list.reserve(2 * indices + 192);
     }
-    c.slicer.Reserve(2 * mesh.vertexCount() + 64, 2 * mesh.triangleCount() + 64);
+    c.slicer.Reserve(room, 2 * mesh.triangleCount() + 64);
+    // Its material list takes a slot for each cut face.
+    if (Renderer* renderer = object().Get<Renderer>()) {
+        renderer->ReserveSlots(kPartSlots);
+    }
 
     World& w = world();
     SceneObject& source = object();
     _parts.Fill(w, "slice-parts", count, [&](SceneObject& holder) {
         SceneObject& part = w.Copy(source, &holder);
         if (auto* partFilter = part.Get<MeshFilter>()) {
-            ReserveFor(partFilter->mutableMesh(), mesh);
+            ReserveFor(partFilter->mutableMesh(), mesh, room);
+        }
+        if (auto* bend = part.Get<BendBinding>()) {
+            bend->ReserveRest(room); // the slice bends from the shape the cut gives it
         }
         return &part;
     });
@@ -178,6 +237,13 @@ void Sliceable::Slice(const Plane& worldPlane, const SliceHandler& handler) {
     filter->SwapMesh(c.positive);
     SceneObject* copy = nullptr;
     if (SceneObject* spare = _parts.Claim()) {
+        const MeshFilter* room = spare->Get<MeshFilter>();
+        static bool reported = false;
+        if (room && room->mesh().positions.capacity() < c.positive.vertexCount() && !reported) {
+            reported = true;
+            LogDiagnostic("Sliceable: a part of " + object().Path() +
+                          " outgrew the room made for it; its cut allocates (reported once)");
+        }
         if (world().CopyInto(object(), *spare, object().parent())) {
             copy = spare;
         } else {

@@ -19,7 +19,8 @@
 //
 // A level that knows how many cuts it makes has the parts made while it loads (ReserveParts):
 // each cut then fills a part made ahead (World::CopyInto) instead of copying, and works in
-// buffers kept from the cuts before, so that a cut in play allocates nothing.
+// buffers kept from the cuts before, so that a cut in play allocates nothing (the parts go
+// beside the object: its parent at the cut needs room for them, Transform::ReserveChildren).
 #pragma once
 
 #include <functional>

@@ -79,6 +79,12 @@ void RigidBody::WakeUp() {
     }
 }
 
+void RigidBody::OnCreate() {
+    if (!enabled()) {
+        OnPrepare();
+    }
+}
+
 void RigidBody::OnActivate() {
     _physics = PhysicsSystem::CurrentOrNull();
     if (_physics) {

@@ -86,6 +86,9 @@ public:
     bool IsSleeping() const;
     void WakeUp();
 
+    /// A body made switched off (Add<RigidBody>(false)) is one to be switched on in play: its
+    /// proxy is made now, as for a prepared one, so that switching it on allocates nothing.
+    void OnCreate() override;
     void OnActivate() override;
     void OnDeactivate() override;
     /// Has the physics system make this one's proxy now (see Component::OnPrepare).

@@ -88,6 +88,12 @@ void Renderer::SetSharedMaterial(Material* material) {
     SetSharedMaterials(std::move(_materials));
 }
 
+void Renderer::ReserveSlots(size_t count) {
+    List();
+    _materials.reserve(count);
+    _ownCopies.reserve(count);
+}
+
 bool Renderer::OwnsCopy(const Material* m) const {
     return m && std::find(_ownCopies.begin(), _ownCopies.end(), m) != _ownCopies.end();
 }

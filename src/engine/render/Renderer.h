@@ -38,6 +38,10 @@ public:
     /// Own copies of all materials (made on first call), the renderer's list itself.
     const std::vector<Material*>& ownMaterials();
     void SetMaterials(const std::vector<Material*>& materials) { SetSharedMaterials(materials); }
+    /// Room for `count` materials and an own copy of each, so that a list given or copied in
+    /// play (AssignSharedMaterials, material(), ownMaterials()) allocates nothing here up to
+    /// that many; the copies themselves come from the spares.
+    void ReserveSlots(size_t count);
     /// Whether `m` is a copy this renderer made for itself.
     bool OwnsCopy(const Material* m) const;
     /// The list content gave; what the renderer shows once it is created.

@@ -85,6 +85,16 @@ Tween Shake(Transform& t, Slot slot, float seconds, Vec3 strength, ShakeParams p
 
 } // namespace
 
+void TweenReserveShakes(size_t count, float seconds, ShakeParams params) {
+    // As many swings as a shake of that length makes (see Shake).
+    const float duration = seconds > 0 ? seconds : 0;
+    const int peaks =
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(params.vibrato) * duration)));
+    if (peaks <= kMaxShakePathPeaks) {
+        TweenSystem::Current().impl().shakePaths.Reserve(count, peaks + 2);
+    }
+}
+
 Tween TweenMove(Transform& t, Vec3 to, float s) {
     return Vector(t, Slot::Position, kXyz, tween_property::kPosition, to, s);
 }

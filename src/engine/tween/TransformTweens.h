@@ -68,6 +68,9 @@ Tween TweenShakePosition(Transform& transform, float seconds, Vec3 strength,
 Tween TweenShakeRotation(Transform& transform, float seconds, Vec3 strength,
                          ShakeParams params = {});
 Tween TweenShakeScale(Transform& transform, float seconds, Vec3 strength, ShakeParams params = {});
+/// Room for `count` shakes of `seconds` with `params` running at once, made now (a level whose
+/// pieces shake in play makes it while it loads), so that starting them allocates nothing.
+void TweenReserveShakes(size_t count, float seconds, ShakeParams params = {});
 /// The same strength on every axis.
 Tween TweenShakePosition(Transform& transform, float seconds, float strength,
                          ShakeParams params = {});

@@ -271,6 +271,8 @@ public:
     /// Room for `points` offsets; returns where they start.
     uint32_t Allocate(int points);
     void Free(uint32_t at, int points);
+    /// Paths of `points` offsets made ahead until `count` of them can be out at once.
+    void Reserve(size_t count, int points);
     Vec3* At(uint32_t at) { return _points.data() + at; }
 
 private:

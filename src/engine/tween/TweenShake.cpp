@@ -105,6 +105,23 @@ uint32_t ShakePaths::Allocate(int points) {
     return at;
 }
 
+void ShakePaths::Reserve(size_t count, int points) {
+    const auto k = static_cast<size_t>(SizeClass(points));
+    std::vector<uint32_t>& free = _free[k];
+    // Every path made is either out or on the free list, so `count` made ever are enough.
+    if (_carved[k] >= count) {
+        return;
+    }
+    free.reserve(std::max(free.capacity(), 2 * count));
+    // On top of the room the store had, which other shakes may be counting on.
+    _points.reserve(_points.capacity() + ((count - _carved[k]) << k));
+    while (_carved[k] < count) {
+        ++_carved[k];
+        free.push_back(static_cast<uint32_t>(_points.size()));
+        _points.resize(_points.size() + (size_t{1} << k));
+    }
+}
+
 void ShakePaths::Free(uint32_t at, int points) {
     _free[static_cast<size_t>(SizeClass(points))].push_back(at);
 }

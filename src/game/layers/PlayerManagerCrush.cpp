@@ -99,25 +99,20 @@ void SwingCameraWithBlock(PlayerManager& level, engine::MeshRenderer& block, flo
     if (cutSet && Within(target->transform(), cutSet->transform())) {
         targetEnd.x += setShiftX; // it travels with the cutting set
     }
-    struct Swing {
-        engine::Ref<BriskTemplate::CameraManager> rig;
-        engine::Ref<engine::MeshRenderer> block;
-        engine::Vec3 fromPosition, toPosition, lookEnd;
-        engine::Quat fromRotation;
-    };
-    const Swing swing{rig,
-                      &block,
-                      rig->transform().position(),
-                      targetEnd + rig->offset,
-                      targetEnd,
-                      rig->transform().rotation()};
+    level.carrySwing = {rig->transform().position(), targetEnd + rig->offset, targetEnd,
+                        rig->transform().rotation()};
     // The default easing of the block's own tweens, so that the camera keeps pace with it.
-    engine::TweenFloat(0, 1, kCarrySeconds, [swing](float v) {
-        BriskTemplate::CameraManager* camera = swing.rig.GetLive();
-        engine::MeshRenderer* carried = swing.block.GetLive();
-        if (!camera || !carried) {
+    const engine::Ref<PlayerManager> carrier(&level);
+    const engine::Ref<BriskTemplate::CameraManager> swung(rig);
+    const engine::Ref<engine::MeshRenderer> watched(&block);
+    engine::TweenFloat(0, 1, kCarrySeconds, [carrier, swung, watched](float v) {
+        const PlayerManager* owner = carrier.GetLive();
+        BriskTemplate::CameraManager* camera = swung.GetLive();
+        engine::MeshRenderer* carried = watched.GetLive();
+        if (!owner || !camera || !carried) {
             return;
         }
+        const PlayerManager::CarrySwing& swing = owner->carrySwing;
         engine::Transform& t = camera->transform();
         const engine::Vec3 at = glm::mix(swing.fromPosition, swing.toPosition, v);
         const engine::Vec3 look = glm::mix(carried->worldBounds().center(), swing.lookEnd, v);

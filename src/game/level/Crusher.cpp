@@ -8,6 +8,9 @@
 
 namespace {
 
+/// A crushed piece's wobble.
+constexpr engine::ShakeParams kShake{10, 90, true};
+
 /// The colour line is kept lying flat whatever the piece does.
 const engine::Quat kColorLineRotation = engine::EulerToQuat({90, 0, 0});
 
@@ -34,6 +37,12 @@ void DisablePainters(const engine::SceneObject& o) {
 }
 
 } // namespace
+
+void Crusher::ReserveShakes(size_t pieces) {
+    // A wobble outlasts the press cycle, so a piece's next one starts while its last still
+    // runs: two at once for each piece.
+    engine::TweenReserveShakes(2 * pieces, kShakeSeconds, kShake);
+}
 
 void Crusher::Describe(engine::Schema<Crusher>& s) {
     s.Field("crushAmount", &Crusher::crushAmount)
@@ -122,7 +131,7 @@ void Crusher::OnPressed() {
         t.SetRotation(engine::IdentityRotation());
         body.SetParent(&t, true);
         body.SetSiblingIndex(0);
-        engine::TweenShakeRotation(body, kShakeSeconds, kShakeStrength, {10, 90, true})
+        engine::TweenShakeRotation(body, kShakeSeconds, kShakeStrength, kShake)
             .SetUpdate(engine::TweenUpdate::Physics);
     } else {
         t.SetRotation(engine::IdentityRotation());

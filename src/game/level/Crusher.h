@@ -40,6 +40,8 @@ public:
     static constexpr float kRadiusPerScale = 0.12f;
 
     static void Describe(engine::Schema<Crusher>& s);
+    /// Room for the shakes of `pieces` pieces crushed at once, made while the level loads.
+    static void ReserveShakes(size_t pieces);
     void OnCreate() override;
     void OnStart() override;
     void OnDestroy() override;

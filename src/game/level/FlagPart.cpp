@@ -129,6 +129,9 @@ PlayerManager* FlagPart::Controller() const {
 
 void FlagPart::OnCreate() {
     smr = object().Get<engine::SkinnedMeshRenderer>();
+    if (engine::SkinnedMeshRenderer* mesh = smr.GetLive()) {
+        mesh->ReserveSlots(mesh->sharedMaterials().size()); // its copy takes the layer's colour
+    }
 }
 
 void FlagPart::OnStart() {

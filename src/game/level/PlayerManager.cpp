@@ -4,6 +4,7 @@
 
 #include "engine/content/Assets.h"
 #include "engine/geometry_components/Sliceable.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
@@ -412,6 +413,43 @@ void PlayerManager::OnStart() {
         }
     }
     ChooseKnife();
+    PrepareStages();
+}
+
+void PlayerManager::PrepareStages() {
+    // The glass press moves the painted block and each layer's filling as bodies: they get
+    // them now, switched off, with their place in the simulation made.
+    if (engine::SceneObject* block = paintedSliceableMesh.GetLive(); block && presserNew) {
+        std::vector<engine::SceneObject*> moved{block};
+        for (const engine::Ref<GlassMesh>& glass : glassMeshes) {
+            if (GlassMesh* g = glass.GetLive()) {
+                moved.push_back(&g->object());
+            }
+        }
+        for (engine::SceneObject* o : moved) {
+            if (!o->Get<engine::RigidBody>()) {
+                o->Add<engine::RigidBody>(false);
+            }
+        }
+    }
+    // The block to cut is put under the camera's cut target and, in a one-big-sand level,
+    // then under the objects that step between cuts, where each cut leaves its slice first.
+    const size_t cuts = cutPoints ? static_cast<size_t>(cutPoints->childCount()) : 0;
+    if (engine::SceneObject* target = cameraCutTarget.GetLive()) {
+        target->transform().ReserveChildren(static_cast<size_t>(target->childCount()) + 1);
+    }
+    if (engine::SceneObject* stepping = finalObjects.GetLive()) {
+        stepping->transform().ReserveChildren(static_cast<size_t>(stepping->childCount()) + 1 +
+                                              cuts);
+    }
+    // The cut faces show the painted inside once the cutting is set up: their material has
+    // the place of that texture from the start.
+    if (const LevelManager* level = LevelManager::instance.GetLive()) {
+        if (engine::Material* cutFace =
+                (level->ios ? level->sandCuttingInIOS : level->sandCuttingIn).get()) {
+            cutFace->SetMainTexture(cutFace->mainTexture());
+        }
+    }
 }
 
 void PlayerManager::Decorate() {

@@ -238,6 +238,16 @@ public:
     void ActivateOneBigCrushing();
     void CrushOneBig();
     void CompleteCrushingOneBig();
+    /// Where the camera swings from and to while the crushed block travels to the cutting
+    /// (set as the block sets off; the swing's tween reads it, as its callback has no room
+    /// for all of it).
+    struct CarrySwing {
+        engine::Vec3 fromPosition{0, 0, 0};
+        engine::Vec3 toPosition{0, 0, 0};
+        engine::Vec3 lookEnd{0, 0, 0};
+        engine::Quat fromRotation{1, 0, 0, 0};
+    };
+    CarrySwing carrySwing;
 
     // ---- the stage instructions (level/PlayerManagerHints.cpp) ------------------------------
     /// The instructions a level shows, one at a time, each while its stage runs.
@@ -272,6 +282,8 @@ private:
     std::vector<engine::MeshRenderer*> _shatterPieces;
     void Decorate();
     void ChooseKnife();
+    /// Makes, while the level loads, what the stages of play switch on, move or dress later.
+    void PrepareStages();
 
     // Each stage's own working state, kept next to the stage that uses it.
     // ---- pouring (private) ----

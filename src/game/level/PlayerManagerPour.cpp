@@ -257,6 +257,7 @@ void PlayerManager::FillSandPieces() {
                      });
     bands.resize(made);
     _pieceBands = std::move(bands);
+    Crusher::ReserveShakes(made);
     // Each piece listens to the presses from its first step on.
     for (engine::Event* e : {&onPressed, &onCrushedCompletely, &onStopPainting}) {
         e->Reserve(made + 8);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "AllocationCounter.h"
+
 #include "engine/geometry/MeshChecks.h"
 #include "engine/geometry/Primitives.h"
 #include "engine/geometry_components/Sliceable.h"
@@ -157,6 +159,31 @@ TEST_F(SliceableTest, APlaneThatMissesCutsNothingAndChangesNothing) {
     EXPECT_EQ(block->Get<MeshFilter>()->mesh().version(), version);
     EXPECT_EQ(Materials(*block), (std::vector<Material*>{&outside}));
     EXPECT_EQ(sliceable->cutFaceSubMesh(), -1);
+}
+
+// A level that knows its cuts makes their parts while it loads: each cut then fills one, its
+// material list included (the block's gains the cut face's slot), and takes nothing from the
+// heap, however the parts grow as the block loses slice after slice.
+TEST_F(SliceableTest, ReservedCutsTakeNothingFromTheHeap) {
+    constexpr int kCuts = 6;
+    sliceable->ReserveParts(kCuts);
+    holder->transform().ReserveChildren(1 + kCuts); // the parts go beside the block
+    ASSERT_EQ(sliceable->reservedParts(), static_cast<size_t>(kCuts));
+    std::vector<Sliceable::SliceResult> results(kCuts);
+    testing_alloc::StartCounting();
+    for (int i = 0; i < kCuts; ++i) {
+        // The block steps toward the knife by a slice's width before each cut.
+        block->transform().SetPosition({0.3f * static_cast<float>(i), 0, 0});
+        sliceable->Slice({{1, 0, 0}, 0}, [&](const Sliceable::SliceResult& r) { results[i] = r; });
+    }
+    const size_t allocations = testing_alloc::StopCounting();
+    EXPECT_EQ(allocations, 0u);
+    for (int i = 0; i < kCuts; ++i) {
+        ASSERT_TRUE(results[i].cut) << "cut " << i;
+        EXPECT_TRUE(IsClosed(results[i].positive->Get<MeshFilter>()->mesh())) << "cut " << i;
+    }
+    EXPECT_TRUE(IsClosed(block->Get<MeshFilter>()->mesh()));
+    EXPECT_EQ(sliceable->reservedParts(), 0u);
 }
 
 } // namespace

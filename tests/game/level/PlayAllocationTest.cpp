@@ -1,8 +1,10 @@
 // Frames of play take nothing from the heap: the autoplay bot plays shipped levels of each kind
-// headless and the frames of the cutting stage, of the laser and placing stage, of the trophy
-// room and of the runner (all of them, and those in which its line changes) are counted. What a cut
-// makes (its part, its pivot, the part's materials, the slicer's buffers) is made while the level
-// loads; what a pickup or a throw makes (an item's copy, its model) while the course does.
+// headless and the frames of each stage of a level (the glass pour and press, the one-big-sand
+// layers, the laser and placing, the cutting), of the trophy room and of the runner (all of
+// them, and those in which its line changes) are counted. What a cut makes (its part, its
+// pivot, the part's materials, the slicer's buffers) is made while the level loads, as are the
+// press's bodies and the crushed pieces' wobbles; what a pickup or a throw makes (an item's
+// copy, its model) while the course does.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,12 +29,21 @@ constexpr int kLevelScene = 0;
 constexpr int kRoomScene = 1;
 constexpr int kRunnerScene = 2;
 
-/// The cutting stage of a glass or cube level; or the runner's pickups and throws (the frames
-/// in which an item joins its line or leaves it); or the laser level's stage once its block
-/// has shattered (the revealed objects dragged to their places, each joining its place's
-/// group); or every frame of the trophy room (the drag, the placement that saves the level and
-/// pays, the confetti, the progress picture) or of the runner.
-enum class Stage { Cutting, RunnerLine, LaserPlacing, TrophyRoom, Runner };
+/// The cutting stage of a glass or cube level; the stages before it (a glass or cube level's
+/// pour and press, a one-big-sand level's layers and crushes); or the laser level's stage once
+/// its block has shattered (the revealed objects dragged to their places, each joining its
+/// place's group); or every frame of the trophy room (the drag, the placement that saves the
+/// level and pays, the confetti, the progress picture) or of the runner; or the runner's
+/// pickups and throws (the frames in which an item joins its line or leaves it).
+enum class Stage {
+    Cutting,
+    PourAndPress,
+    OneBigLayers,
+    LaserPlacing,
+    TrophyRoom,
+    Runner,
+    RunnerLine
+};
 
 /// How many items the runner's line has, or -1 outside the runner.
 int LineLength(engine::World& world) {
@@ -45,6 +56,8 @@ int LineLength(engine::World& world) {
 int SceneOf(Stage stage) {
     switch (stage) {
     case Stage::Cutting:
+    case Stage::PourAndPress:
+    case Stage::OneBigLayers:
     case Stage::LaserPlacing:
         return kLevelScene;
     case Stage::TrophyRoom:
@@ -61,11 +74,23 @@ bool InWholeStage(Stage stage, engine::World& world) {
     if (world.activeSceneIndex() != SceneOf(stage)) {
         return false;
     }
-    if (stage != Stage::LaserPlacing) {
-        return stage == Stage::TrophyRoom || stage == Stage::Runner;
-    }
     const PlayerManager* pm = PlayerManager::instance.GetLive();
-    return pm && pm->isShattering && pm->isShattered && !pm->isCutting;
+    switch (stage) {
+    case Stage::Cutting:
+        return pm && pm->isCutting;
+    case Stage::PourAndPress:
+        return pm && !pm->isCutting && !pm->isOneBigSand && !pm->isShattering;
+    case Stage::OneBigLayers:
+        return pm && !pm->isCutting && pm->isOneBigSand;
+    case Stage::LaserPlacing:
+        return pm && pm->isShattering && pm->isShattered && !pm->isCutting;
+    case Stage::TrophyRoom:
+    case Stage::Runner:
+        return true;
+    case Stage::RunnerLine:
+        break;
+    }
+    return false;
 }
 
 struct Allocating {
@@ -107,16 +132,13 @@ TEST_P(PlayAllocationTest, NoFrameOfTheStageAllocates) {
         }
         reached = reached || inScene;
         const bool loading = world.time.frameCount() - loadFrame < kSettleFrames;
-        const PlayerManager* pm = PlayerManager::instance.GetLive();
-        const bool cutting = world.activeSceneIndex() == kLevelScene && pm && pm->isCutting;
         const bool whole = InWholeStage(param.stage, world);
         const int lineBefore = LineLength(world);
         testing_alloc::StartCounting();
         game.Frame(app::Game::kHeadlessFrameSeconds);
         const size_t allocations = testing_alloc::StopCounting();
         const int lineAfter = LineLength(world);
-        const bool counted = param.stage == Stage::Cutting ? cutting
-                             : param.stage == Stage::RunnerLine
+        const bool counted = param.stage == Stage::RunnerLine
                                  ? lineBefore >= 0 && lineAfter >= 0 && lineBefore != lineAfter
                                  : whole;
         if (world.sceneLoadCount() != loads) {
@@ -151,6 +173,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(LevelCase{1, Stage::Cutting, "level1GlassCutting"},
                     LevelCase{5, Stage::Cutting, "level5CubeCutting"},
                     LevelCase{8, Stage::Cutting, "level8GlassCutting"},
+                    // The press's bodies switched on, the block carried to the knife, the
+                    // crushed pieces' wobbles (level 8 has the most pieces).
+                    LevelCase{1, Stage::PourAndPress, "level1GlassPourAndPress"},
+                    LevelCase{5, Stage::PourAndPress, "level5CubePourAndPress"},
+                    LevelCase{8, Stage::PourAndPress, "level8GlassPourAndPress"},
+                    // The layers' colours, the crushes, the carry and the cuts made while the
+                    // block still stands on its layers.
+                    LevelCase{3, Stage::OneBigLayers, "level3OneBigLayers"},
                     // Pickups and the finish gates that eat the line; a course with a wall
                     // that throws items off, and thrown items picked up again.
                     LevelCase{1, Stage::RunnerLine, "level1RunnerLine"},
