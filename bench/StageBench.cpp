@@ -45,6 +45,7 @@
 #include <valgrind/callgrind.h>
 
 #include "AllocationCounter.h"
+#include "BulletAllocationCounter.h"
 #include "CycleOptions.h"
 #include "app/Game.h"
 #include "engine/geometry_components/PaintableTexture.h"
