@@ -6,7 +6,8 @@
 // renderer of its own) so that both see the same load on this shared machine, and reports the
 // median and the 99th percentile of each in ms and the ratio of the medians. The still-draws
 // picture (StaticLayer.h) on and off shows what it spares; contact shadows on and off on level
-// 1 show what they cost.
+// 1 show what they cost. The heap allocations of the frames timed (the game's frame with the
+// renderer's work, up to the present) are counted too.
 //
 //     xvfb-run -a -s '-screen 0 720x1280x24' build/release/bench/windowed_bench
 //
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "app/Game.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderSystem.h"
@@ -123,10 +125,13 @@ void BM_WindowedStage(benchmark::State& state) {
     stageMs.reserve(static_cast<size_t>(state.max_iterations));
     trivialMs.reserve(static_cast<size_t>(state.max_iterations));
     int64_t kept = 0;
+    long long allocations = 0;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         auto start = Clock::now();
+        const long long allocatedBefore = bench::Allocations();
         game.Frame(app::Game::kHeadlessFrameSeconds);
+        allocations += bench::Allocations() - allocatedBefore;
         (*window)->Present();
         gl->Finish();
         const std::chrono::duration<double, std::milli> took = Clock::now() - start;
@@ -154,6 +159,10 @@ void BM_WindowedStage(benchmark::State& state) {
     state.counters["from_picture"] =
         static_cast<double>(kept) / static_cast<double>(stageMs.size());
     state.counters["draw_calls"] = gl->stats().drawCalls;
+    state.counters["triangles"] = gl->stats().triangles;
+    // The game's frame with the renderer's gathering and GL calls, not the present.
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(stageMs.size());
     state.SetLabel((*window)->glDescription());
     fs::remove_all(data);
 }

@@ -1010,6 +1010,9 @@ void GlRenderer::Draw(const RenderFrame& f) {
     glClearColor(bg.r, bg.g, bg.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (f.camera.valid) {
+        for (const DrawItem& item : f.offView) {
+            s.MeshFor(item); // kept uploaded, as if drawn
+        }
         const StaticLayer::Plan* plan = nullptr;
         if (s.options.staticLayer) {
             const StaticLayer::Plan& decided = s.layer.Decide(f, [&s](const Material& m) {
