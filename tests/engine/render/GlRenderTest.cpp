@@ -360,8 +360,12 @@ TEST_P(GlRenderTest, BenchmarkSceneDrawsEveryObjectAndItsInterface) {
     _system.SetUi(&scene.ui());
     Draw();
     const RenderStats stats = _renderer->stats();
-    // 200 pieces, the painted block and the sky, then the UI's batches.
-    EXPECT_GE(stats.drawCalls, engine::testing::RenderBenchScene::kObjects + 3);
+    // 200 pieces and the painted block, each drawn or left out as out of view; the pieces in
+    // view, the block and the sky, then the UI's batches.
+    const RenderFrame& f = _system.lastFrame();
+    EXPECT_EQ(f.opaque.size() + f.offView.size(), engine::testing::RenderBenchScene::kObjects + 1);
+    EXPECT_GT(f.opaque.size(), 20u) << "a good part of the pieces in view";
+    EXPECT_GE(stats.drawCalls, static_cast<int>(f.opaque.size()) + 2);
     EXPECT_EQ(stats.textureUploads >= 1, true) << "the painted texture went up";
     scene.Tick();
     Draw();

@@ -48,6 +48,9 @@ struct Program {
     GLint model = -1, normalMatrix = -1, viewProj = -1, cameraPos = -1, lightDir = -1,
           lightColor = -1, ambientSky = -1, ambientGround = -1, time = -1, screenSize = -1,
           texture = -1;
+    /// A sky that writes every pixel at the far plane (the shared screen-covering triangle and
+    /// no discard): drawn after the opaque meshes, it can stand in for clearing the colour.
+    bool coversScreen = false;
     fs::file_time_type stamp{};
 };
 
@@ -120,6 +123,11 @@ Result<Program> BuildProgram(const fs::path& dir, const std::string& name, bool 
         }
         for (UniformDefault& d : ParseUniformDefaults(*prepared)) {
             defaults.push_back(std::move(d));
+        }
+        if (kinds[i] == GL_VERTEX_SHADER) {
+            program.coversScreen = text->find("#include \"skybox.vert.glsl\"") != std::string::npos;
+        } else if (prepared->find("discard") != std::string::npos) {
+            program.coversScreen = false;
         }
         Result<GLuint> shader = Compile(kinds[i], *prepared, file);
         if (!shader) {
@@ -1008,7 +1016,7 @@ void GlRenderer::Draw(const RenderFrame& f) {
     glDisable(GL_BLEND);
     const Color bg = f.camera.valid ? f.camera.background : Color(0, 0, 0, 1);
     glClearColor(bg.r, bg.g, bg.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    bool cleared = false;
     if (f.camera.valid) {
         for (const DrawItem& item : f.offView) {
             s.MeshFor(item); // kept uploaded, as if drawn
@@ -1024,9 +1032,22 @@ void GlRenderer::Draw(const RenderFrame& f) {
                 if (decided.mode == StaticLayer::Mode::Rebuild) {
                     s.DrawLayerPicture(f, decided);
                 }
+                // The copy's colour covers every pixel: clearing it first would only be
+                // written over (a full screen of stores on a software GL).
+                const bool copies = s.Get("layer") && s.Get("layer-depth");
+                glClear(copies ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                cleared = true;
                 s.CopyLayer(f, decided);
                 s.stats.keptTriangles = decided.pictureTriangles;
             }
+        }
+        if (!cleared) {
+            // The sky, drawn at the far plane after the opaque meshes, writes every pixel they
+            // leave, so clearing the colour first would only be written over.
+            const Program* sky = f.skybox ? s.Get(f.skybox->shader) : nullptr;
+            glClear(sky && sky->coversScreen ? GL_DEPTH_BUFFER_BIT
+                                             : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            cleared = true;
         }
         // With a picture, only what it lacks.
         const auto* opaque = plan ? &plan->opaque : nullptr;
@@ -1047,6 +1068,9 @@ void GlRenderer::Draw(const RenderFrame& f) {
         glDisable(GL_CULL_FACE); // billboards and UI quads come in either winding
         s.DrawParticles(f);
         glDisable(GL_BLEND);
+    }
+    if (!cleared) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     s.DrawUi(f);
     glDisable(GL_BLEND);
