@@ -113,6 +113,12 @@ RenderSystem::RenderSystem(RenderBackend* backend) : _backend(backend) {
     _texts.reserve(64);
     _shadowScratch.reserve(256);
     _frame.shadows.reserve(64);
+    // Room for a busy frame up front, so that a frame with more draws than any before (a pour
+    // filling the glass) does not grow the lists in play.
+    _frame.opaque.reserve(1024);
+    _frame.transparent.reserve(256);
+    _frame.offView.reserve(1024);
+    _frame.particles.reserve(64);
 }
 
 RenderSystem::~RenderSystem() = default;

@@ -160,6 +160,23 @@ StaticLayer::Area StaticLayer::LiveArea(const RenderFrame& f, const Plan& plan) 
     return area;
 }
 
+StaticLayer::StaticLayer() {
+    // Room for a busy frame up front, so that the lists refilled each frame do not grow in play.
+    for (std::vector<uint8_t>* marks : {&_plan.opaque, &_plan.transparent}) {
+        marks->reserve(1024);
+    }
+    _plan.shadows.reserve(64);
+    _opaqueStates.reserve(1024);
+    _transparentStates.reserve(256);
+    for (std::vector<int>* still : {&_shadowStill, &_lastShadowStill}) {
+        still->reserve(64);
+    }
+    _lastShadows.reserve(64);
+    _matched.reserve(64);
+    _pictureShadows.reserve(64);
+    MakeRoom(0);
+}
+
 StaticLayer::Slot& StaticLayer::Insert(std::vector<Slot>& slots, uint64_t id) {
     // The finaliser of splitmix64 spreads ids that differ in few bits over the whole table.
     uint64_t h = id;

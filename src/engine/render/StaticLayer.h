@@ -49,6 +49,8 @@ public:
     /// the time): such draws never go into the picture.
     using Animated = std::function<bool(const Material&)>;
 
+    StaticLayer();
+
     /// Plans `frame`; call once per frame, before drawing it.
     const Plan& Decide(const RenderFrame& frame, const Animated& animated);
 
