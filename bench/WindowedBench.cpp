@@ -6,7 +6,10 @@
 // renderer of its own) so that both see the same load on this shared machine, and reports the
 // median and the 99th percentile of each in ms and the ratio of the medians. The still-draws
 // picture (StaticLayer.h) on and off shows what it spares; contact shadows on and off on level
-// 1 show what they cost.
+// 1 show what they cost. The heap allocations of the frames timed (the game's frame with the
+// renderer's work, up to the present) are counted too. SANDART_WINDOWED_FRAMES=FILE appends a
+// line per timed frame: stage, frame number, ms, allocations, draw calls, triangles drawn and
+// triangles kept in the picture.
 //
 //     xvfb-run -a -s '-screen 0 720x1280x24' build/release/bench/windowed_bench
 //
@@ -16,11 +19,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "app/Game.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderSystem.h"
@@ -123,16 +128,30 @@ void BM_WindowedStage(benchmark::State& state) {
     stageMs.reserve(static_cast<size_t>(state.max_iterations));
     trivialMs.reserve(static_cast<size_t>(state.max_iterations));
     int64_t kept = 0;
+    long long allocations = 0;
+    std::FILE* frameLog = nullptr;
+    if (const char* path = std::getenv("SANDART_WINDOWED_FRAMES"); path && *path) {
+        frameLog = std::fopen(path, "a");
+    }
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         auto start = Clock::now();
+        const long long allocatedBefore = bench::Allocations();
         game.Frame(app::Game::kHeadlessFrameSeconds);
+        const long long allocated = bench::Allocations() - allocatedBefore;
+        allocations += allocated;
         (*window)->Present();
         gl->Finish();
         const std::chrono::duration<double, std::milli> took = Clock::now() - start;
         stageMs.push_back(took.count());
         state.SetIterationTime(took.count() / 1000);
         kept += gl->stats().keptTriangles > 0 ? 1 : 0;
+        if (frameLog) {
+            const engine::RenderStats st = gl->stats();
+            std::fprintf(frameLog, "%lld %llu %.3f %lld %d %d %d\n", static_cast<long long>(stage),
+                         static_cast<unsigned long long>(game.world().time.frameCount()),
+                         took.count(), allocated, st.drawCalls, st.triangles, st.keptTriangles);
+        }
 
         state.PauseTiming();
         start = Clock::now();
@@ -142,6 +161,9 @@ void BM_WindowedStage(benchmark::State& state) {
         trivialMs.push_back(
             std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         state.ResumeTiming();
+    }
+    if (frameLog) {
+        std::fclose(frameLog);
     }
     const Percentiles s = Of(stageMs);
     const Percentiles t = Of(trivialMs);
@@ -154,6 +176,10 @@ void BM_WindowedStage(benchmark::State& state) {
     state.counters["from_picture"] =
         static_cast<double>(kept) / static_cast<double>(stageMs.size());
     state.counters["draw_calls"] = gl->stats().drawCalls;
+    state.counters["triangles"] = gl->stats().triangles;
+    // The game's frame with the renderer's gathering and GL calls, not the present.
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(stageMs.size());
     state.SetLabel((*window)->glDescription());
     fs::remove_all(data);
 }

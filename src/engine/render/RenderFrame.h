@@ -24,6 +24,10 @@ struct DrawItem {
     float depth = 0;
     /// The renderer's object id, which names its mesh on the GPU.
     uint64_t key = 0;
+    /// Opaque draws: the nearest depth among the draws with the same program, and among those
+    /// with the same material, which order the batches near to far.
+    float programNear = 0;
+    float materialNear = 0;
 };
 
 struct RenderView {
@@ -45,9 +49,14 @@ struct RenderFrame {
     Color lightColor{1, 1, 1, 1};  ///< times intensity
     Color ambientSky{0.4f, 0.4f, 0.4f, 1};
     Color ambientGround{0.4f, 0.4f, 0.4f, 1};
-    float time = 0;                    ///< game seconds, for shaders that move
-    std::vector<DrawItem> opaque;      ///< sorted by render queue, material, then near to far
+    float time = 0; ///< game seconds, for shaders that move
+    /// Only draws whose bounds reach into the view. Sorted by render queue, then in batches of
+    /// one program and within them of one material, each batch and each draw in it near to far.
+    std::vector<DrawItem> opaque;
     std::vector<DrawItem> transparent; ///< sorted by render queue, then back to front
+    /// Draws outside the view, in no order: not drawn, but their meshes are kept on the GPU
+    /// so that coming into view (the runner's course ahead) never uploads in a frame of play.
+    std::vector<DrawItem> offView;
     /// Contact shadows, drawn over the opaque meshes and the sky, under the transparent ones.
     std::vector<ShadowBlob> shadows;
     std::vector<const ParticleSystem*> particles;

@@ -4,6 +4,7 @@
 
 #include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Frustum.h"
 #include "engine/render/Light.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
@@ -17,18 +18,16 @@ uint64_t KeyOf(const Object& o) {
     return (static_cast<uint64_t>(o.Id().generation) << 32) | o.Id().index;
 }
 
-bool OpaqueOrder(const DrawItem& a, const DrawItem& b) {
+bool ByBatch(const DrawItem& a, const DrawItem& b) {
     if (a.material->renderQueue != b.material->renderQueue) {
         return a.material->renderQueue < b.material->renderQueue;
     }
-    // Grouping by shader, then material, keeps program and uniform changes few.
     if (a.material->shader != b.material->shader) {
         return a.material->shader < b.material->shader;
     }
     if (a.material != b.material) {
         return a.material < b.material;
     }
-    // Near first, so that the depth test spares the pixels hidden behind.
     if (a.depth != b.depth) {
         return a.depth < b.depth;
     }
@@ -36,6 +35,63 @@ bool OpaqueOrder(const DrawItem& a, const DrawItem& b) {
         return a.key < b.key;
     }
     return a.subMesh < b.subMesh;
+}
+
+bool OpaqueOrder(const DrawItem& a, const DrawItem& b) {
+    if (a.material->renderQueue != b.material->renderQueue) {
+        return a.material->renderQueue < b.material->renderQueue;
+    }
+    // Batches of one program, then of one material, keep program and uniform changes as few as
+    // ever; putting the nearer batches first lets the depth test spare the pixels they hide
+    // (a software GL skips shading a hidden block of pixels, but only if the near one came first).
+    if (a.programNear != b.programNear) {
+        return a.programNear < b.programNear;
+    }
+    if (a.material->shader != b.material->shader) {
+        return a.material->shader < b.material->shader;
+    }
+    if (a.materialNear != b.materialNear) {
+        return a.materialNear < b.materialNear;
+    }
+    if (a.material != b.material) {
+        return a.material < b.material;
+    }
+    if (a.depth != b.depth) {
+        return a.depth < b.depth;
+    }
+    if (a.key != b.key) {
+        return a.key < b.key;
+    }
+    return a.subMesh < b.subMesh;
+}
+
+/// Opaque draws in OpaqueOrder: grouped first, so that each batch knows its nearest draw.
+void SortOpaque(std::vector<DrawItem>& items) {
+    std::sort(items.begin(), items.end(), ByBatch);
+    const auto sameProgram = [](const DrawItem& a, const DrawItem& b) {
+        return a.material->renderQueue == b.material->renderQueue &&
+               a.material->shader == b.material->shader;
+    };
+    for (size_t first = 0; first < items.size();) {
+        size_t end = first;
+        float programNear = items[first].depth;
+        while (end < items.size() && sameProgram(items[first], items[end])) {
+            // Each material's run starts at its nearest draw.
+            const DrawItem& start = items[end];
+            size_t run = end;
+            while (run < items.size() && items[run].material == start.material) {
+                items[run].materialNear = start.depth;
+                ++run;
+            }
+            programNear = std::min(programNear, start.depth);
+            end = run;
+        }
+        for (size_t i = first; i < end; ++i) {
+            items[i].programNear = programNear;
+        }
+        first = end;
+    }
+    std::sort(items.begin(), items.end(), OpaqueOrder);
 }
 
 bool TransparentOrder(const DrawItem& a, const DrawItem& b) {
@@ -57,6 +113,12 @@ RenderSystem::RenderSystem(RenderBackend* backend) : _backend(backend) {
     _texts.reserve(64);
     _shadowScratch.reserve(256);
     _frame.shadows.reserve(64);
+    // Room for a busy frame up front, so that a frame with more draws than any before (a pour
+    // filling the glass) does not grow the lists in play.
+    _frame.opaque.reserve(1024);
+    _frame.transparent.reserve(256);
+    _frame.offView.reserve(1024);
+    _frame.particles.reserve(64);
 }
 
 RenderSystem::~RenderSystem() = default;
@@ -81,7 +143,11 @@ void RenderSystem::AddWorldTexts(World& world, Vec3 forward) {
         // The atlas belongs to the font; the renderer only uploads it.
         m.SetMainTexture(const_cast<Texture*>(t->atlas()));
         const Mat4& model = t->transform().localToWorld();
-        const Vec3 centre = Vec3(model * Vec4(t->mesh().bounds().center(), 1));
+        Vec3 centre, extents;
+        Frustum::WorldBox(t->mesh().bounds(), model, centre, extents);
+        if (!_frustum.MayContain(centre, extents)) {
+            continue;
+        }
         const float depth = glm::dot(centre - _frame.camera.position, forward);
         _frame.transparent.push_back({&t->mesh(), 0, &m, model, depth, KeyOf(*t)});
     }
@@ -94,6 +160,7 @@ const RenderFrame& RenderSystem::BuildFrame() {
     f.height = screen.height;
     f.opaque.clear();
     f.transparent.clear();
+    f.offView.clear();
     f.shadows.clear();
     f.particles.clear();
     f.ui = _ui;
@@ -125,6 +192,7 @@ const RenderFrame& RenderSystem::BuildFrame() {
     f.camera.up = ct.up();
     f.camera.background = camera->backgroundColor;
     const Vec3 forward = ct.forward();
+    _frustum = Frustum(f.camera.projection * f.camera.view);
 
     for (Renderer* r : ActiveRenderers()) {
         if (!r->IsActiveAndEnabled() || (world && &r->world() != world)) {
@@ -136,7 +204,10 @@ const RenderFrame& RenderSystem::BuildFrame() {
             continue;
         }
         const Mat4& model = r->transform().localToWorld();
-        const float depth = glm::dot(r->worldBounds().center() - f.camera.position, forward);
+        Vec3 centre, extents;
+        Frustum::WorldBox(mesh->bounds(), model, centre, extents);
+        const bool inView = _frustum.MayContain(centre, extents);
+        const float depth = glm::dot(centre - f.camera.position, forward);
         const uint64_t key = KeyOf(*r);
         for (size_t s = 0; s < mesh->subMeshes.size(); ++s) {
             if (mesh->subMeshes[s].empty()) {
@@ -147,13 +218,13 @@ const RenderFrame& RenderSystem::BuildFrame() {
                 continue;
             }
             DrawItem item{mesh, static_cast<int>(s), m, model, depth, key};
-            (m->transparent ? f.transparent : f.opaque).push_back(item);
+            (!inView ? f.offView : m->transparent ? f.transparent : f.opaque).push_back(item);
         }
     }
     if (world) {
         AddWorldTexts(*world, forward);
     }
-    std::sort(f.opaque.begin(), f.opaque.end(), OpaqueOrder);
+    SortOpaque(f.opaque);
     std::sort(f.transparent.begin(), f.transparent.end(), TransparentOrder);
 
     // A shadow leans a little away from the light, as a soft one cast from above would.

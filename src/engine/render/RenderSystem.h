@@ -1,7 +1,8 @@
 // The render system: once per frame (in the late phase, after every update) it gathers what
-// the world shows — the main camera, the light and ambient, the skybox, every enabled
-// renderer's sub-meshes with their materials, the particle systems and the UI's draw list —
-// and hands it to the backend. Without a backend (headless runs) it gathers nothing.
+// the world shows — the main camera, the light and ambient, the skybox, the sub-meshes with
+// their materials of every enabled renderer (apart, those whose bounds lie wholly outside the
+// view), the particle systems and the UI's draw list — and hands it to the backend. Without a
+// backend (headless runs) it gathers nothing.
 //
 // At a scene change it frees the run-time material copies that nothing shows any more.
 #pragma once
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/render/Frustum.h"
 #include "engine/render/RenderFrame.h"
 
 namespace engine {
@@ -47,6 +49,7 @@ private:
     RenderBackend* _backend = nullptr;
     const UiDrawList* _ui = nullptr;
     RenderFrame _frame;
+    Frustum _frustum; // the main camera's, this frame
     std::vector<WorldText*> _texts;
     std::vector<Renderer*> _shadowScratch;                 // a shadow's renderers, reused
     std::vector<std::unique_ptr<Material>> _textMaterials; // one per label drawn, reused

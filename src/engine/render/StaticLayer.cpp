@@ -15,6 +15,15 @@ namespace {
 
 constexpr size_t kForgetAfterFrames = 120;
 
+/// Vectors refilled every frame to the frame's size grow by doubling, not to the exact size
+/// (assign would reallocate for every new largest frame).
+template <class T> void Fill(std::vector<T>& v, size_t size, const T& value) {
+    if (size > v.capacity()) {
+        v.reserve(std::max(size, 2 * v.capacity()));
+    }
+    v.assign(size, value);
+}
+
 /// FNV-1a over raw bytes: the values are compared for equality only, never stored.
 struct Hasher {
     uint64_t h = 1469598103934665603ull;
@@ -151,9 +160,81 @@ StaticLayer::Area StaticLayer::LiveArea(const RenderFrame& f, const Plan& plan) 
     return area;
 }
 
+StaticLayer::StaticLayer() {
+    // Room for a busy frame up front, so that the lists refilled each frame do not grow in play.
+    for (std::vector<uint8_t>* marks : {&_plan.opaque, &_plan.transparent}) {
+        marks->reserve(1024);
+    }
+    _plan.shadows.reserve(64);
+    _opaqueStates.reserve(1024);
+    _transparentStates.reserve(256);
+    for (std::vector<int>* still : {&_shadowStill, &_lastShadowStill}) {
+        still->reserve(64);
+    }
+    _lastShadows.reserve(64);
+    _matched.reserve(64);
+    _pictureShadows.reserve(64);
+    MakeRoom(0);
+}
+
+StaticLayer::Slot& StaticLayer::Insert(std::vector<Slot>& slots, uint64_t id) {
+    // The finaliser of splitmix64 spreads ids that differ in few bits over the whole table.
+    uint64_t h = id;
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+    h ^= h >> 31;
+    const size_t mask = slots.size() - 1;
+    for (size_t i = static_cast<size_t>(h) & mask;; i = (i + 1) & mask) {
+        Slot& slot = slots[i];
+        if (!slot.used) {
+            slot.used = true;
+            slot.id = id;
+            slot.state = {};
+            if (&slots == &_slots) {
+                ++_slotsUsed;
+            }
+            return slot;
+        }
+        if (slot.id == id) {
+            return slot;
+        }
+    }
+}
+
+void StaticLayer::MakeRoom(size_t more) {
+    size_t size = std::max<size_t>(_slots.size(), 1024);
+    while ((_slotsUsed + more) * 2 > size) {
+        size *= 2;
+    }
+    if (size == _slots.size()) {
+        return;
+    }
+    _oldSlots.swap(_slots);
+    _slots.assign(size, Slot{});
+    _slotsUsed = 0;
+    for (const Slot& old : _oldSlots) {
+        if (old.used) {
+            Insert(_slots, old.id).state = old.state;
+        }
+    }
+    _oldSlots.assign(size, Slot{});
+}
+
+void StaticLayer::Forget() {
+    // Rebuilt rather than erased in place: linear probing cannot leave holes in a run.
+    _oldSlots.swap(_slots);
+    std::fill(_slots.begin(), _slots.end(), Slot{});
+    _slotsUsed = 0;
+    for (const Slot& old : _oldSlots) {
+        if (old.used && _frame - old.state.seenFrame <= kForgetAfterFrames) {
+            Insert(_slots, old.id).state = old.state;
+        }
+    }
+}
+
 StaticLayer::ItemState& StaticLayer::Track(const DrawItem& item, uint64_t signature) {
     const uint64_t id = item.key * 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(item.subMesh);
-    ItemState& s = _items[id];
+    ItemState& s = Insert(_slots, id).state;
     if (s.seenFrame + 1 == _frame && s.signature == signature) {
         ++s.still;
     } else {
@@ -190,6 +271,10 @@ const StaticLayer::Plan& StaticLayer::Decide(const RenderFrame& f, const Animate
         _globalStill = 0;
     }
 
+    if (_frame % kForgetAfterFrames == 0) {
+        Forget();
+    }
+    MakeRoom(f.opaque.size() + f.transparent.size());
     auto track = [&](const std::vector<DrawItem>& items, std::vector<ItemState*>& states) {
         states.clear();
         for (const DrawItem& item : items) {
@@ -203,8 +288,8 @@ const StaticLayer::Plan& StaticLayer::Decide(const RenderFrame& f, const Animate
     track(f.transparent, _transparentStates);
 
     // Blobs have no name: one is still while an equal one was there the frame before.
-    _shadowStill.assign(f.shadows.size(), 0);
-    _matched.assign(_lastShadows.size(), 0);
+    Fill(_shadowStill, f.shadows.size(), 0);
+    Fill<uint8_t>(_matched, _lastShadows.size(), 0);
     for (size_t i = 0; i < f.shadows.size(); ++i) {
         for (size_t j = 0; j < _lastShadows.size(); ++j) {
             if (!_matched[j] && SameBlob(f.shadows[i], _lastShadows[j])) {
@@ -214,18 +299,16 @@ const StaticLayer::Plan& StaticLayer::Decide(const RenderFrame& f, const Animate
             }
         }
     }
-    _lastShadows.assign(f.shadows.begin(), f.shadows.end());
-    _lastShadowStill = _shadowStill;
-
-    if (_frame % kForgetAfterFrames == 0) {
-        for (auto it = _items.begin(); it != _items.end();) {
-            it = _frame - it->second.seenFrame > kForgetAfterFrames ? _items.erase(it) : ++it;
-        }
+    if (f.shadows.size() > _lastShadows.capacity()) {
+        _lastShadows.reserve(std::max(f.shadows.size(), 2 * _lastShadows.capacity()));
     }
+    _lastShadows.assign(f.shadows.begin(), f.shadows.end());
+    Fill(_lastShadowStill, _shadowStill.size(), 0);
+    std::copy(_shadowStill.begin(), _shadowStill.end(), _lastShadowStill.begin());
 
-    _plan.opaque.assign(f.opaque.size(), 0);
-    _plan.transparent.assign(f.transparent.size(), 0);
-    _plan.shadows.assign(f.shadows.size(), 0);
+    Fill<uint8_t>(_plan.opaque, f.opaque.size(), 0);
+    Fill<uint8_t>(_plan.transparent, f.transparent.size(), 0);
+    Fill<uint8_t>(_plan.shadows, f.shadows.size(), 0);
     if (!f.camera.valid) {
         _valid = false;
         _plan.mode = Mode::Live;

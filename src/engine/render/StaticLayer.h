@@ -17,7 +17,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/render/RenderFrame.h"
@@ -50,6 +49,8 @@ public:
     /// the time): such draws never go into the picture.
     using Animated = std::function<bool(const Material&)>;
 
+    StaticLayer();
+
     /// Plans `frame`; call once per frame, before drawing it.
     const Plan& Decide(const RenderFrame& frame, const Animated& animated);
 
@@ -74,11 +75,25 @@ private:
         uint32_t generation = 0; ///< the picture it went into
         uint64_t pictureSignature = 0;
     };
+    struct Slot {
+        uint64_t id = 0;
+        bool used = false;
+        ItemState state;
+    };
     void Build(const RenderFrame& frame);
     ItemState& Track(const DrawItem& item, uint64_t signature);
+    /// Room for `more` new draws at under half full, so that no insertion this frame moves the
+    /// states already handed out.
+    void MakeRoom(size_t more);
+    /// Drops the draws not seen for a while.
+    void Forget();
+    Slot& Insert(std::vector<Slot>& slots, uint64_t id);
 
     Plan _plan;
-    std::unordered_map<uint64_t, ItemState> _items;
+    // The draws seen lately, by id, in open addressing (linear probing): a draw coming into
+    // view or made anew (the runner's pickups) allocates nothing once the table has grown.
+    std::vector<Slot> _slots, _oldSlots;
+    size_t _slotsUsed = 0;
     std::vector<ItemState*> _opaqueStates, _transparentStates;
     std::vector<int> _shadowStill, _lastShadowStill;
     std::vector<ShadowBlob> _lastShadows;

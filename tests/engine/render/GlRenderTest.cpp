@@ -255,6 +255,44 @@ TEST_P(GlRenderTest, StillDrawsCopiedFromTheirPictureLookAsIfDrawnWhole) {
     EXPECT_EQ(differing, 0) << "pixels that differ from the frame drawn whole";
 }
 
+TEST_P(GlRenderTest, MeshesFreedWhileUnusedAndMoreThanTheTableFirstHoldsDrawAsFromAFreshStart) {
+    // More objects than the renderer's mesh table first has room for, then all but one out of
+    // the frame long enough for their meshes to be freed, then all back: drawn as a renderer
+    // that never saw them draws them.
+    Material& red = NewMaterial("lit", {0.9f, 0.3f, 0.3f, 1});
+    Material& blue = NewMaterial("unlit", {0.2f, 0.4f, 0.9f, 1});
+    std::vector<MeshRenderer*> boxes;
+    for (int i = 0; i < 1500; ++i) {
+        const Vec3 at((static_cast<float>(i % 50) - 24.5f) * 0.2f,
+                      (static_cast<float>(i / 50) - 14.5f) * 0.3f, 12 + static_cast<float>(i % 7));
+        boxes.push_back(&Box(at, Vec3(0.15f), i % 2 ? red : blue));
+    }
+    Draw();
+    for (size_t i = 1; i < boxes.size(); ++i) {
+        boxes[i]->SetEnabled(false);
+    }
+    for (int frame = 0; frame < 300; ++frame) {
+        Draw();
+    }
+    for (MeshRenderer* box : boxes) {
+        box->SetEnabled(true);
+    }
+    const Picture again = Draw();
+    // Those out of view are kept uploaded all the same, so all 1,500 are in the table.
+    const size_t inView = _system.lastFrame().opaque.size();
+    EXPECT_EQ(inView + _system.lastFrame().offView.size(), boxes.size());
+    EXPECT_EQ(_renderer->stats().drawCalls, static_cast<int>(inView)) << "every box in view";
+
+    auto fresh = GlRenderer::Create({kShaders, GetParam(), false});
+    ASSERT_TRUE(fresh) << fresh.error();
+    _system.SetBackend(fresh->get());
+    _system.Render();
+    Picture reference;
+    ASSERT_TRUE((*fresh)->ReadPixels(reference.width, reference.height, reference.rgba));
+    _system.SetBackend(_renderer.get());
+    EXPECT_TRUE(reference.rgba == again.rgba) << "the same pixels";
+}
+
 TEST_P(GlRenderTest, BackFacesAreSkippedUnlessTheMaterialIsDoubleSided) {
     // The camera inside a box sees only the box's back faces.
     Material& solid = NewMaterial("unlit", {0, 1, 0, 1});
@@ -360,8 +398,12 @@ TEST_P(GlRenderTest, BenchmarkSceneDrawsEveryObjectAndItsInterface) {
     _system.SetUi(&scene.ui());
     Draw();
     const RenderStats stats = _renderer->stats();
-    // 200 pieces, the painted block and the sky, then the UI's batches.
-    EXPECT_GE(stats.drawCalls, engine::testing::RenderBenchScene::kObjects + 3);
+    // 200 pieces and the painted block, each drawn or left out as out of view; the pieces in
+    // view, the block and the sky, then the UI's batches.
+    const RenderFrame& f = _system.lastFrame();
+    EXPECT_EQ(f.opaque.size() + f.offView.size(), engine::testing::RenderBenchScene::kObjects + 1);
+    EXPECT_GT(f.opaque.size(), 20u) << "a good part of the pieces in view";
+    EXPECT_GE(stats.drawCalls, static_cast<int>(f.opaque.size()) + 2);
     EXPECT_EQ(stats.textureUploads >= 1, true) << "the painted texture went up";
     scene.Tick();
     Draw();

@@ -1,5 +1,6 @@
 // What a frame draws: opaque and transparent sub-meshes apart, transparent ones far to near,
-// switched-off renderers left out, the last material for extra sub-meshes, light and sky.
+// switched-off renderers and those out of view left out, opaque ones in near batches, the last
+// material for extra sub-meshes, light and sky.
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
@@ -52,6 +53,92 @@ TEST_F(RenderFrameTest, TransparentItemsComeAfterAndFarthestFirst) {
     EXPECT_FLOAT_EQ(f.transparent[0].depth, 20);
     EXPECT_FLOAT_EQ(f.transparent[1].depth, 12);
     EXPECT_FLOAT_EQ(f.transparent[2].depth, 5);
+}
+
+// ---- what the view holds ------------------------------------------------------------------
+
+// The camera at the origin looks along +z, 60 degrees high on a 720 x 1280 screen: at z = 10
+// the view reaches 5.77 up and down and 3.25 to either side.
+TEST_F(RenderFrameTest, DrawsWhollyOutsideTheViewAreLeftOutAndThoseOnAnEdgeKept) {
+    struct Case {
+        const char* what;
+        Vec3 position;
+        Vec3 scale;
+        Vec3 turn; // degrees
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"in the middle", {0, 0, 10}, {1, 1, 1}, {}, true},
+        {"centre past the right edge, side inside", {3.6f, 0, 10}, {1, 1, 1}, {}, true},
+        {"wholly past the right edge", {4.5f, 0, 10}, {1, 1, 1}, {}, false},
+        {"wholly past the left edge", {-4.5f, 0, 10}, {1, 1, 1}, {}, false},
+        {"centre above the top, bottom inside", {0, 6.1f, 10}, {1, 1, 1}, {}, true},
+        {"wholly above", {0, 7, 10}, {1, 1, 1}, {}, false},
+        {"past a corner on both sides", {4.5f, 7, 10}, {1, 1, 1}, {}, false},
+        {"behind the camera", {0, 0, -5}, {1, 1, 1}, {}, false},
+        {"through the near plane", {0, 0, 0.1f}, {1, 1, 1}, {}, true},
+        {"beyond the far plane", {0, 0, 1200}, {1, 1, 1}, {}, false},
+        {"scaled wide enough to reach in", {12, 0, 10}, {20, 1, 1}, {}, true},
+        {"long across behind the camera", {0, 0, -3}, {40, 1, 1}, {}, false},
+        {"the same turned to reach forward", {0, 0, -3}, {40, 1, 1}, {0, 90, 0}, true},
+    };
+    for (const Case& c : cases) {
+        MeshRenderer& solidBox = At(c.position, {&solid});
+        MeshRenderer& glassBox = At(c.position, {&glass});
+        for (MeshRenderer* r : {&solidBox, &glassBox}) {
+            r->transform().SetLocalScale(c.scale);
+            r->transform().SetRotation(EulerToQuat(c.turn));
+        }
+        const RenderFrame& f = system.BuildFrame();
+        EXPECT_EQ(f.opaque.size(), c.drawn ? 1u : 0u) << c.what;
+        EXPECT_EQ(f.transparent.size(), c.drawn ? 1u : 0u) << c.what << " (transparent)";
+        // Handed on apart, so that the backend keeps their meshes for when they come into view.
+        EXPECT_EQ(f.offView.size(), c.drawn ? 0u : 2u) << c.what;
+        solidBox.object().SetActive(false);
+        glassBox.object().SetActive(false);
+    }
+}
+
+TEST_F(RenderFrameTest, OpaqueDrawsComeInBatchesNearestBatchFirstAndTransparentFarFirst) {
+    Material litA, litB, sand, early, late, glassB;
+    litA.shader = litB.shader = "lit";
+    sand.shader = "sand";
+    early.renderQueue = 1000;
+    late.renderQueue = 2450;
+    glassB.transparent = true;
+    At({0, 0, 30}, {&litA});
+    At({0, 0, 8}, {&litA});
+    At({0, 0, 5}, {&litB});
+    At({0, 0, 40}, {&litB});
+    At({0, 0, 12}, {&sand});
+    At({0, 0, 3}, {&sand});
+    At({0, 0, 50}, {&early});
+    At({0, 0, 1}, {&late});
+    At({0, 0, 10}, {&glass});
+    At({0, 0, 15}, {&glassB});
+    At({0, 0, 20}, {&glass});
+    const RenderFrame& f = system.BuildFrame();
+
+    // The render queue first; then the program whose nearest draw is nearest (sand at 3 before
+    // lit at 5); in a program the material with the nearest draw first; near to far in each.
+    struct Expected {
+        const Material* material;
+        float depth;
+    };
+    const Expected opaque[] = {{&early, 50}, {&sand, 3}, {&sand, 12}, {&litB, 5},
+                               {&litB, 40},  {&litA, 8}, {&litA, 30}, {&late, 1}};
+    ASSERT_EQ(f.opaque.size(), std::size(opaque));
+    for (size_t i = 0; i < f.opaque.size(); ++i) {
+        EXPECT_EQ(f.opaque[i].material, opaque[i].material) << i;
+        EXPECT_FLOAT_EQ(f.opaque[i].depth, opaque[i].depth) << i;
+    }
+    // Transparent draws are never batched: back to front whatever their material.
+    const Expected transparent[] = {{&glass, 20}, {&glassB, 15}, {&glass, 10}};
+    ASSERT_EQ(f.transparent.size(), std::size(transparent));
+    for (size_t i = 0; i < f.transparent.size(); ++i) {
+        EXPECT_EQ(f.transparent[i].material, transparent[i].material) << i;
+        EXPECT_FLOAT_EQ(f.transparent[i].depth, transparent[i].depth) << i;
+    }
 }
 
 // ---- contact shadows ----------------------------------------------------------------------

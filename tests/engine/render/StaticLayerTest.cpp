@@ -2,6 +2,7 @@
 // dropped, so that copying it never shows a frame that differs from drawing it whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "engine/geometry/Mesh.h"
@@ -66,6 +67,36 @@ TEST_F(StaticLayerTest, StillFrameIsPicturedOnceThenReusedWithEveryDrawInIt) {
     for (int i = 0; i < 100; ++i) {
         ASSERT_EQ(Step().mode, Mode::Reuse) << "frame " << i;
     }
+}
+
+TEST_F(StaticLayerTest, StillDrawsStayPicturedWhileThousandsOfOthersComeAndGo) {
+    // A runner's pickups coming into view and going: new draws every frame, far more over the
+    // run than the table first holds, each forgotten a while after it was last seen.
+    Mesh light;
+    light.positions.assign(3, Vec3(0));
+    light.subMeshes = {{0, 0, 0}};
+    uint64_t next = 1000;
+    int firstPicture = -1;
+    for (int i = 1; i <= 400; ++i) {
+        frame.opaque.resize(4);
+        for (int k = 0; k < 60; ++k) {
+            DrawItem passing = Item(next++, &solid, 5);
+            passing.mesh = &light;
+            frame.opaque.push_back(passing);
+        }
+        const StaticLayer::Plan& plan = Step();
+        if (plan.mode != Mode::Live && firstPicture < 0) {
+            firstPicture = i;
+        }
+        if (firstPicture > 0) {
+            ASSERT_NE(plan.mode, Mode::Live) << "frame " << i;
+            ASSERT_EQ(std::vector<uint8_t>(plan.opaque.begin(), plan.opaque.begin() + 4),
+                      std::vector<uint8_t>(4, 1))
+                << "frame " << i;
+            ASSERT_EQ(std::count(plan.opaque.begin(), plan.opaque.end(), 1), 4) << "frame " << i;
+        }
+    }
+    EXPECT_EQ(firstPicture, StaticLayer::kStillFrames + 1);
 }
 
 TEST_F(StaticLayerTest, MovingDrawStaysOutAndIsDrawnOverThePicture) {

@@ -48,6 +48,9 @@ struct Program {
     GLint model = -1, normalMatrix = -1, viewProj = -1, cameraPos = -1, lightDir = -1,
           lightColor = -1, ambientSky = -1, ambientGround = -1, time = -1, screenSize = -1,
           texture = -1;
+    /// A sky that writes every pixel at the far plane (the shared screen-covering triangle and
+    /// no discard): drawn after the opaque meshes, it can stand in for clearing the colour.
+    bool coversScreen = false;
     fs::file_time_type stamp{};
 };
 
@@ -120,6 +123,11 @@ Result<Program> BuildProgram(const fs::path& dir, const std::string& name, bool 
         }
         for (UniformDefault& d : ParseUniformDefaults(*prepared)) {
             defaults.push_back(std::move(d));
+        }
+        if (kinds[i] == GL_VERTEX_SHADER) {
+            program.coversScreen = text->find("#include \"skybox.vert.glsl\"") != std::string::npos;
+        } else if (prepared->find("discard") != std::string::npos) {
+            program.coversScreen = false;
         }
         Result<GLuint> shader = Compile(kinds[i], *prepared, file);
         if (!shader) {
@@ -200,8 +208,69 @@ struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     const Mesh* mesh = nullptr;
     uint32_t version = 0;
-    std::vector<std::pair<uint32_t, uint32_t>> ranges; // first index, count per sub-mesh
+    // What went up: the sub-meshes' indices one after the other, in the mesh's order.
+    uint32_t subMeshCount = 0, indexCount = 0;
     uint64_t lastFrame = 0;
+};
+
+/// The GPU meshes by renderer id: open addressing (linear probing) in room made ahead, so that
+/// a new object's first upload (a poured piece, a cut's halves) allocates nothing.
+class MeshTable {
+public:
+    explicit MeshTable(size_t size) : _slots(size), _old(size) {}
+    /// The entry for `key`, made (empty) if there is none.
+    GpuMesh& operator[](uint64_t key) {
+        if ((_used + 1) * 2 > _slots.size()) {
+            Rebuild(_slots.size() * 2, [](const GpuMesh&) { return true; });
+        }
+        return Insert(_slots, key, _used);
+    }
+    /// Keeps the entries `keep` says yes to (the others are the caller's to free first).
+    template <class Keep> void Filter(Keep keep) { Rebuild(_slots.size(), keep); }
+    template <class F> void ForEach(F f) {
+        for (Slot& slot : _slots) {
+            if (slot.used) {
+                f(slot.mesh);
+            }
+        }
+    }
+
+private:
+    struct Slot {
+        uint64_t key = 0;
+        bool used = false;
+        GpuMesh mesh;
+    };
+    static GpuMesh& Insert(std::vector<Slot>& slots, uint64_t key, size_t& used) {
+        uint64_t h = key * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+        const size_t mask = slots.size() - 1;
+        for (size_t i = static_cast<size_t>(h) & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots[i];
+            if (!slot.used) {
+                slot = {key, true, GpuMesh{}};
+                ++used;
+                return slot.mesh;
+            }
+            if (slot.key == key) {
+                return slot.mesh;
+            }
+        }
+    }
+    // Linear probing cannot leave holes in a run, so dropping entries rebuilds the table.
+    template <class Keep> void Rebuild(size_t size, Keep keep) {
+        _old.swap(_slots);
+        _slots.assign(size, Slot{});
+        _used = 0;
+        for (const Slot& old : _old) {
+            if (old.used && keep(old.mesh)) {
+                Insert(_slots, old.key, _used) = old.mesh;
+            }
+        }
+        _old.assign(size, Slot{});
+    }
+    std::vector<Slot> _slots, _old;
+    size_t _used = 0;
 };
 
 struct GpuTexture {
@@ -239,7 +308,7 @@ struct GlRenderer::Impl {
     GlRendererOptions options;
     std::unordered_map<std::string, Program> programs;
     std::unordered_map<std::string, bool> failed; // programs reported missing or broken
-    std::unordered_map<uint64_t, GpuMesh> meshes;
+    MeshTable meshes{2048};
     std::unordered_map<const Texture*, GpuTexture> textures;
     GLuint white = 0, black = 0, gray = 0;
     GLuint emptyVao = 0;
@@ -383,16 +452,15 @@ GpuMesh* GlRenderer::Impl::MeshFor(const DrawItem& item) {
         v = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}};
     }
     indexScratch.clear();
-    g.ranges.clear();
     const auto vertexCount = static_cast<uint32_t>(m.vertexCount());
     for (const std::vector<uint32_t>& sub : m.subMeshes) {
-        const auto first = static_cast<uint32_t>(indexScratch.size());
         for (uint32_t index : sub) {
             // A bad index would read outside the buffer on some drivers: draw vertex 0 instead.
             indexScratch.push_back(index < vertexCount ? index : 0);
         }
-        g.ranges.emplace_back(first, static_cast<uint32_t>(sub.size()));
     }
+    g.subMeshCount = static_cast<uint32_t>(m.subMeshes.size());
+    g.indexCount = static_cast<uint32_t>(indexScratch.size());
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshScratch.size() * sizeof(MeshVertex)),
                  meshScratch.data(), GL_STATIC_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
@@ -540,7 +608,18 @@ void GlRenderer::Impl::DrawItems(const std::vector<DrawItem>& items, const Rende
             currentMaterial = item.material;
         }
         GpuMesh* mesh = MeshFor(item);
-        if (static_cast<size_t>(item.subMesh) >= mesh->ranges.size()) {
+        // The uploaded copy is of this version of the mesh, so its sub-meshes lie in the
+        // buffer one after the other; checked against what went up all the same.
+        const auto sub = static_cast<size_t>(item.subMesh);
+        if (sub >= mesh->subMeshCount || sub >= item.mesh->subMeshes.size()) {
+            continue;
+        }
+        size_t first = 0;
+        for (size_t k = 0; k < sub; ++k) {
+            first += item.mesh->subMeshes[k].size();
+        }
+        const size_t count = item.mesh->subMeshes[sub].size();
+        if (first + count > mesh->indexCount) {
             continue;
         }
         glBindVertexArray(mesh->vao);
@@ -551,7 +630,6 @@ void GlRenderer::Impl::DrawItems(const std::vector<DrawItem>& items, const Rende
             const Mat3 normal = glm::transpose(glm::inverse(Mat3(item.model)));
             glUniformMatrix3fv(current->normalMatrix, 1, GL_FALSE, &normal[0][0]);
         }
-        const auto [first, count] = mesh->ranges[static_cast<size_t>(item.subMesh)];
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t)));
         ++stats.drawCalls;
@@ -837,16 +915,15 @@ void GlRenderer::Impl::CopyLayer(const RenderFrame& f, const StaticLayer::Plan& 
 }
 
 void GlRenderer::Impl::Evict() {
-    for (auto it = meshes.begin(); it != meshes.end();) {
-        if (frame - it->second.lastFrame > kEvictAfterFrames) {
-            glDeleteVertexArrays(1, &it->second.vao);
-            glDeleteBuffers(1, &it->second.vbo);
-            glDeleteBuffers(1, &it->second.ibo);
-            it = meshes.erase(it);
-        } else {
-            ++it;
+    meshes.Filter([this](const GpuMesh& m) {
+        if (frame - m.lastFrame <= kEvictAfterFrames) {
+            return true;
         }
-    }
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+        return false;
+    });
     for (auto it = textures.begin(); it != textures.end();) {
         if (frame - it->second.lastFrame > kEvictAfterFrames) {
             glDeleteTextures(1, &it->second.id);
@@ -959,7 +1036,6 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::Create(const GlRendererOptions& 
     impl->uiIndices.reserve(6 * 2048);
     impl->meshScratch.reserve(1 << 14);
     impl->indexScratch.reserve(1 << 16);
-    impl->meshes.reserve(1024);
     impl->textures.reserve(256);
     return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(impl)));
 }
@@ -972,11 +1048,11 @@ GlRenderer::~GlRenderer() {
     for (auto& [name, p] : s.programs) {
         glDeleteProgram(p.id);
     }
-    for (auto& [key, m] : s.meshes) {
+    s.meshes.ForEach([](const GpuMesh& m) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ibo);
-    }
+    });
     for (auto& [key, t] : s.textures) {
         glDeleteTextures(1, &t.id);
     }
@@ -1008,8 +1084,11 @@ void GlRenderer::Draw(const RenderFrame& f) {
     glDisable(GL_BLEND);
     const Color bg = f.camera.valid ? f.camera.background : Color(0, 0, 0, 1);
     glClearColor(bg.r, bg.g, bg.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    bool cleared = false;
     if (f.camera.valid) {
+        for (const DrawItem& item : f.offView) {
+            s.MeshFor(item); // kept uploaded, as if drawn
+        }
         const StaticLayer::Plan* plan = nullptr;
         if (s.options.staticLayer) {
             const StaticLayer::Plan& decided = s.layer.Decide(f, [&s](const Material& m) {
@@ -1021,9 +1100,22 @@ void GlRenderer::Draw(const RenderFrame& f) {
                 if (decided.mode == StaticLayer::Mode::Rebuild) {
                     s.DrawLayerPicture(f, decided);
                 }
+                // The copy's colour covers every pixel: clearing it first would only be
+                // written over (a full screen of stores on a software GL).
+                const bool copies = s.Get("layer") && s.Get("layer-depth");
+                glClear(copies ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                cleared = true;
                 s.CopyLayer(f, decided);
                 s.stats.keptTriangles = decided.pictureTriangles;
             }
+        }
+        if (!cleared) {
+            // The sky, drawn at the far plane after the opaque meshes, writes every pixel they
+            // leave, so clearing the colour first would only be written over.
+            const Program* sky = f.skybox ? s.Get(f.skybox->shader) : nullptr;
+            glClear(sky && sky->coversScreen ? GL_DEPTH_BUFFER_BIT
+                                             : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            cleared = true;
         }
         // With a picture, only what it lacks.
         const auto* opaque = plan ? &plan->opaque : nullptr;
@@ -1044,6 +1136,9 @@ void GlRenderer::Draw(const RenderFrame& f) {
         glDisable(GL_CULL_FACE); // billboards and UI quads come in either winding
         s.DrawParticles(f);
         glDisable(GL_BLEND);
+    }
+    if (!cleared) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     s.DrawUi(f);
     glDisable(GL_BLEND);
