@@ -105,10 +105,16 @@ void Text::OnPrepare() {
         std::string& path = TracedPath();
         path.reserve(std::max(path.capacity(), length));
     }
+    // A label waiting to be shown (an end panel's title) has its glyphs made now as well:
+    // rasterising them in the frame that shows it costs tens of milliseconds.
+    PrepareGlyphs();
 }
 
 void Text::OnCreate() {
     OnPrepare(); // a label made in play, or shown from the start
+}
+
+void Text::PrepareGlyphs() {
     Font* f = ResolvedFont();
     if (!f) {
         return;

@@ -46,11 +46,13 @@ public:
     void Draw(UiDrawList& list, const UiElement& element) override;
     /// Prepares the glyphs it will draw (see Font.h), while its scene or template loads.
     void OnCreate() override;
-    /// Makes room for a longer text (see Component::OnPrepare).
+    /// Makes room for a longer text (see Component::OnPrepare) and rasterises the glyphs of
+    /// the text and of the font's preload characters at the size it rests at.
     void OnPrepare() override;
 
 private:
     TextStyle Style() const;
+    void PrepareGlyphs();
 
     std::string _text;
     TextLayout _layout;

@@ -191,4 +191,34 @@ TEST(FontPrepareTest, ALabelPreparesItsTextAndThePreloadCharactersAsItLoads) {
     EXPECT_EQ(font.rasterisedCount(), prepared);
 }
 
+TEST(FontPrepareTest, ALabelWaitingInAHiddenPanelHasItsGlyphsMadeAsItLoads) {
+    ContentLibrary content;
+    Font& font = *Font::Default();
+    UiScene scene(720, 1280); // a phone narrower than the canvas's reference: text scales down
+    scene.Frame();
+    const uint64_t before = font.rasterisedCount();
+
+    // Built as the loader builds a scene: an end panel waiting to be shown, with its title.
+    SceneObject& panel = scene.world.CreateObjectForBuild("EndPanel", scene.canvasObject);
+    RectLayout& panelRect = panel.Add<RectLayout>();
+    panelRect.anchorMin = {0, 0};
+    panelRect.anchorMax = {1, 1};
+    panelRect.sizeDelta = {0, 0};
+    panel.SetActive(false);
+    SceneObject& title = scene.world.CreateObjectForBuild("Title", &panel);
+    title.Add<RectLayout>().sizeDelta = {1000, 300};
+    Text& text = title.Add<Text>();
+    text.fontSize = 150;
+    text.SetText("LEVEL COMPLETED");
+    scene.world.Awaken(panel);
+    const uint64_t prepared = font.rasterisedCount();
+    EXPECT_GT(prepared, before + 40) << "its text and the preload characters, as it loads";
+
+    panel.SetActive(true); // the level is won
+    scene.Frame();
+    scene.ui->BuildDrawList();
+    EXPECT_GT(scene.ui->drawList().quads.size(), 0u);
+    EXPECT_EQ(font.rasterisedCount(), prepared) << "nothing left to rasterise in the frame";
+}
+
 } // namespace
