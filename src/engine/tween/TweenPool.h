@@ -95,6 +95,8 @@ enum Flag : uint16_t {
 inline constexpr uint32_t kNoRecord = 0; // slot 0 is never used, so 0 links to nothing
 inline constexpr uint32_t kNotListed = 0xffffffffu;
 inline constexpr uint32_t kNoPath = 0xffffffffu;
+/// SequencePayload::alone when no step is under way: never a record's index.
+inline constexpr uint32_t kNoStepRunning = 0xfffffffeu;
 /// Time slack so that sums of float frame times land on the ends they aim at.
 inline constexpr double kTimeEpsilon = 1e-5;
 
@@ -161,7 +163,8 @@ struct SequencePayload { // Sequence (the home of these, not a copy)
     int32_t passLoop;
     // While the timeline stays below `aloneUntil`, `alone` is the only step of this pass that
     // is not done, and no other starts: an update need not walk the steps (kNoRecord: not
-    // known).
+    // known; kNoStepRunning: every step reached is done, as in a pause between steps or at the
+    // end of the timeline, and the update has nothing to do).
     uint32_t alone;
     float aloneUntil;
 };

@@ -48,6 +48,9 @@ enum class Fast : uint8_t {
     // The step running alone, written from here: it is running, no sequence itself, and
     // nothing but a walk over the steps or a new pass changes that (ForwardPass).
     if (s.alone != kNoRecord && tau + kTimeEpsilon < s.aloneUntil) {
+        if (s.alone == kNoStepRunning) {
+            return Fast::Done; // between steps: nothing to write
+        }
         Record& step = impl.records[s.alone];
         float stepProgress;
         const double stepPosition = tau - step.step.startInParent;
@@ -167,10 +170,10 @@ void TweenSystem::Impl::RunList(TweenUpdate update, float seconds) {
 
 void TweenSystem::Impl::RunChecked(uint32_t index, double position) {
     Record& r = records[index];
-    const Resolved resolved{r.object, registry::Resolve(cold[index].link)};
     if (r.dispatch != kDispatchSequence) {
         // A running tween without OnUpdate passing into its next loop: GoTo's sums, without its
-        // bookkeeping for starts and callbacks, unless this is its end.
+        // bookkeeping for starts and callbacks, unless this is its end. Its pointers are trusted
+        // as in UpdateSteady (so a number's link is live): its write needs no check either.
         const Cold& c = cold[index];
         const Timing timing = TimingAt(r, c, std::max(0.0, position - r.delay), false);
         if (!timing.finished) {
@@ -184,14 +187,13 @@ void TweenSystem::Impl::RunChecked(uint32_t index, double position) {
             }
             const float progress = backward ? 1.0f - timing.u : timing.u;
             bool ranCode = false;
-            if (!WriteByCase(*this, index, r, progress, r.object, resolved.link, Check::ThisUpdate,
-                             ranCode)) {
-                Write(*this, index, EaseValue(r.ease, progress), r.object, resolved.link,
-                      Check::ThisUpdate);
+            if (!WriteByCase(*this, index, r, progress, r.object, nullptr, Check::Live, ranCode)) {
+                Write(*this, index, EaseValue(r.ease, progress), r.object, nullptr, Check::Fresh);
             }
             return;
         }
     }
+    const Resolved resolved{r.object, registry::Resolve(cold[index].link)};
     GoTo(index, position, false, r.object, &resolved);
 }
 
