@@ -178,7 +178,7 @@ void TweenSystem::Impl::RunChecked(uint32_t index, double position) {
         const Timing timing = TimingAt(r, c, std::max(0.0, position - r.delay), false);
         if (!timing.finished) {
             r.position = position;
-            r.limit = LoopLimit(r, timing.loop);
+            r.limit = LoopLimit(r, position, timing.loop);
             const bool backward = IsBackward(c, timing.loop);
             if (backward) {
                 r.flags |= kBackwardLoop;
@@ -256,7 +256,7 @@ bool TweenSystem::Impl::GoTo(uint32_t index, double position, bool complete, Obj
     const Cold& c = cold[index];
     const Timing timing = TimingAt(r, c, std::max(0.0, position - r.delay), complete);
     if (!timing.finished) {
-        r.limit = LoopLimit(r, timing.loop);
+        r.limit = LoopLimit(r, position, timing.loop);
         if (IsBackward(c, timing.loop)) {
             r.flags |= kBackwardLoop;
         } else {
