@@ -374,6 +374,9 @@ struct TweenSystem::Impl {
     std::vector<uint32_t> pendingRelease;
     tween_detail::ChannelTable channels;
     tween_detail::ShakePaths shakePaths;
+    // Bumped whenever `records` or an update list may have moved in memory (a record or an
+    // entry added), so that an update holding pointers into them knows when to fetch them anew.
+    uint64_t poolMoves = 0;
     int passDepth = 0;     // updates under way
     int callbackDepth = 0; // user callbacks on the stack
     bool listsDirty = false;

@@ -130,6 +130,9 @@ void TweenSystem::Impl::RunList(TweenUpdate update, float seconds) {
     // Held here, as nothing but code that tweens run (which may start tweens) can move them.
     const UpdateEntry* entries = list.data();
     Record* all = records.data();
+    // Both counts only grow, so their sum changes when either does: after code has run, one
+    // compare tells whether it freed or marked objects or moved the records or the list.
+    uint64_t counts = changes + poolMoves;
     for (size_t i = 0; i < count; ++i) {
         const uint32_t index = entries[i];
         Record& r = all[index];
@@ -155,11 +158,14 @@ void TweenSystem::Impl::RunList(TweenUpdate update, float seconds) {
         } else {
             RunLong(index, position, steadyWord == kSteadyWord); // and taken-off entries
         }
-        if (registry::LifeChanges() != changes) [[unlikely]] {
-            steadyWord = kNeverSteady;
+        if (registry::LifeChanges() + poolMoves != counts) [[unlikely]] {
+            if (registry::LifeChanges() != changes) {
+                steadyWord = kNeverSteady;
+            }
+            entries = list.data();
+            all = records.data();
+            counts = registry::LifeChanges() + poolMoves;
         }
-        entries = list.data();
-        all = records.data();
     }
     // Every record was checked if this update began untrusted, and none went stale since if
     // it began trusted; either holds only while nothing was freed during it.

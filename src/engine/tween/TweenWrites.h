@@ -330,7 +330,8 @@ template <Op kOp, Ease kEase>
                                              Object* target, const Object* link, Check check,
                                              bool& ranCode) {
     const uint8_t mask = r.mask;
-    if (mask == 0) {
+    // A number claims no channel (it is aimed at nothing), so no newer tween takes its one.
+    if (kOp != Op::Number && mask == 0) {
         return;
     }
     const float e = EaseIn01<kEase>(progress);
