@@ -149,7 +149,8 @@ struct NumberPayload { // Number
     float from;
     float to;
     // Its setter when plain and small (FloatSetter::PlainInvoker): called on these bytes, so
-    // that an update reads nothing else. Null: the setter is called where it is kept.
+    // that an update reads nothing else. Any other setter: a call of the one where it is kept,
+    // whose address the bytes hold (its block never moves). Never null once it has started.
     FloatSetter::Invoker call;
     alignas(8) unsigned char capture[8];
 };

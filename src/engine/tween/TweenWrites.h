@@ -347,14 +347,7 @@ template <Op kOp, Ease kEase>
         }
         // Called from RunList only: no slot is freed while an update runs, so the setter needs
         // no callbackDepth of its own.
-        const float value = Mix(r.number.from, r.number.to, e);
-        if (r.number.call) {
-            r.number.call(r.number.capture, value);
-            return;
-        }
-        if (FloatSetter& setter = impl.SetterOf(index)) {
-            setter(value);
-        }
+        r.number.call(r.number.capture, Mix(r.number.from, r.number.to, e));
         return;
     } else {
         if (!target) {
