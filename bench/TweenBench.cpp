@@ -3,7 +3,17 @@
 // design (one heap object with a std::function per tween) doing the same work in the same run.
 //
 // Allocations are counted by replacing the global operator new in this binary.
+//
+// Under callgrind the update benchmarks also count instructions, which repeat exactly where
+// wall times on a shared machine do not: after the warm-up, 100 frames of each are collected
+// and dumped on their own, labelled "ours N" or "naive N" by the kind. Divide by 1,000,000 for the
+// instructions per tween update:
+//
+//     valgrind --tool=callgrind --instr-atstart=no build/release/bench/tween_bench
+//         --benchmark_filter='UpdateMixed/(7|8)$' --benchmark_min_time=0.000001
+//     callgrind_annotate callgrind.out.<pid>.<n>
 #include <benchmark/benchmark.h>
+#include <valgrind/callgrind.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -56,6 +67,23 @@ using namespace engine;
 
 constexpr int kTweens = 10000;
 constexpr float kFrame = 1.0f / 60;
+
+/// Under callgrind: the instructions of 100 calls of `frame`, dumped as "`design` N" (N: the
+/// kind).
+template <class F>
+void CountInstructions(const char* design, const benchmark::State& state, F&& frame) {
+    if (!RUNNING_ON_VALGRIND) {
+        return;
+    }
+    CALLGRIND_START_INSTRUMENTATION;
+    CALLGRIND_ZERO_STATS;
+    for (int i = 0; i < 100; ++i) {
+        frame();
+    }
+    const std::string label = std::string(design) + " " + std::to_string(state.range(0));
+    CALLGRIND_DUMP_STATS_AT(label.c_str());
+    CALLGRIND_STOP_INSTRUMENTATION;
+}
 
 struct Volume : Component {
     float value = 0;
@@ -143,6 +171,7 @@ void BM_TweenUpdateMixed(benchmark::State& state) {
         scene.tweens.FrameUpdate();
     }
     const double allocsPerFrame = static_cast<double>(gAllocations - before) / 300;
+    CountInstructions("ours", state, [&] { scene.tweens.FrameUpdate(); });
     for (auto _ : state) {
         scene.tweens.FrameUpdate();
     }
@@ -298,16 +327,20 @@ StartNaiveMixed(Scene& scene, float* sink, int onlyKind,
         case 1:
             list.push_back(Naive(
                 0.7f, true,
-                [t, f](float e) {
+                [t, from = t->localPosition().y, to = f](float e) {
                     Vec3 l = t->localPosition();
-                    l.y = f * e;
+                    l.y = from + (to - from) * e;
                     t->SetLocalPosition(l);
                 },
                 Ease::InCubic));
             break;
         case 2:
             list.push_back(Naive(
-                0.5f, true, [t](float e) { t->SetLocalScale(Vec3(1 + 0.2f * e)); }, Ease::OutBack));
+                0.5f, true,
+                [t, from = t->localScale().x, to = 1.2f](float e) {
+                    t->SetLocalScale(Vec3(from + (to - from) * e));
+                },
+                Ease::OutBack));
             break;
         case 3:
             list.push_back(Naive(2, true, [t, q, f](float e) {
@@ -324,7 +357,8 @@ StartNaiveMixed(Scene& scene, float* sink, int onlyKind,
             break;
         case 5: {
             float* v = &scene.volumes[i]->value;
-            list.push_back(Naive(0.5f, true, [v](float e) { *v = e; }));
+            list.push_back(Naive(
+                0.5f, true, [v, from = *v, to = 1.0f](float e) { *v = from + (to - from) * e; }));
             break;
         }
         case 6:
@@ -333,7 +367,9 @@ StartNaiveMixed(Scene& scene, float* sink, int onlyKind,
             }));
             break;
         case 7:
-            list.push_back(Naive(0.4f, false, [sink](float e) { *sink += 100 * e; }));
+            list.push_back(Naive(0.4f, false, [sink, from = 0.0f, to = 100.0f](float e) {
+                *sink += from + (to - from) * e;
+            }));
             break;
         default: {
             // Scale to 1.2 in 0.3 s, to 0.8 in 0.5 s, then 0.2 s of nothing, looping.
@@ -394,6 +430,7 @@ void BM_NaiveUpdateMixed(benchmark::State& state) {
         NaiveUpdate(list, kFrame);
     }
     const double allocsPerFrame = static_cast<double>(gAllocations - before) / 300;
+    CountInstructions("naive", state, [&] { NaiveUpdate(list, kFrame); });
     for (auto _ : state) {
         NaiveUpdate(list, kFrame);
     }
@@ -404,9 +441,11 @@ void BM_NaiveUpdateMixed(benchmark::State& state) {
     state.counters["allocs/frame"] = allocsPerFrame;
 }
 // The same kinds, the same way, each through the curve ours runs (EaseValue, as a naive tween
-// holding its ease would call it); its shake and full turn do less work than ours (two sines,
-// no random swings; Euler angles). Its sequence is a real chain of steps (NaiveChain), each a
-// naive tween of its own, as the naive design would make one.
+// holding its ease would call it), each blending between ends it holds (captured values, not
+// constants the compiler could fold into the blend, as ours keeps its ends in its record); its
+// shake and full turn do less work than ours (two sines, no random swings; Euler angles). Its
+// sequence is a real chain of steps (NaiveChain), each a naive tween of its own, as the naive
+// design would make one.
 BENCHMARK(BM_NaiveUpdateMixed)->Unit(benchmark::kMicrosecond)->DenseRange(-1, 8);
 
 void BM_NaiveStartFinish(benchmark::State& state) {

@@ -49,16 +49,14 @@ inline Transform& TransformOf(Object* target) {
     }
 }
 
-/// Writes the components in `mask`, keeping the others as they are.
+/// Writes the components in `mask`, keeping the others as they are. Component by component,
+/// not indexed by a variable: that would keep the vector in memory, masked or not.
 [[gnu::always_inline]] inline void WriteVectorMasked(Transform& t, Slot slot, Vec3 v,
                                                      uint8_t mask) {
-    if ((mask & 7) != 7) {
+    if ((mask & 7) != 7) [[unlikely]] {
         const Vec3 current = ReadVector(t, slot);
-        for (int axis = 0; axis < 3; ++axis) {
-            if ((mask & (1 << axis)) == 0) {
-                v[axis] = current[axis];
-            }
-        }
+        v = Vec3((mask & 1) != 0 ? v.x : current.x, (mask & 2) != 0 ? v.y : current.y,
+                 (mask & 4) != 0 ? v.z : current.z);
     }
     WriteVector(t, slot, v);
 }

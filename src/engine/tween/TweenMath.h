@@ -9,9 +9,6 @@
 
 #include <cmath>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "engine/core/SceneObject.h"
 #include "engine/tween/TransformTweens.h"
@@ -56,9 +53,16 @@ inline int32_t PassLoop(int64_t loop) {
 /// Record::limit): TimingAt finds the loop from that product plus kTimeEpsilon * rate, so the
 /// bound is loop + 1 less that, less a margin far above the rounding of either sum. Updates
 /// within the margin of a loop's end go the long way, which gives the same numbers.
-inline double LoopLimit(const Record& r, int64_t loop) {
+///
+/// `position`: where the record stands now. Just after its delay or a loop's end it may stand
+/// a hair before that loop's start, where TimingAt takes the progress as 0 but SteadyTiming's
+/// sums would give a little less: there is no bound then, and the next update goes the long
+/// way too. So once a bound is set, the time (which never runs backwards) keeps SteadyTiming's
+/// progress at 0 or more, and it needs no clamp.
+inline double LoopLimit(const Record& r, double position, int64_t loop) {
     const double slack = kTimeEpsilon * r.rate;
-    if (loop < 0 || loop >= (int64_t{1} << 30) || !(slack < 0.5)) {
+    if (loop < 0 || loop >= (int64_t{1} << 30) || !(slack < 0.5) ||
+        (position - r.delay) * r.rate < static_cast<double>(loop)) { // SteadyTiming's sums
         return kNoLimit; // floor(limit) must be the loop: never trusted out here
     }
     const double end = static_cast<double>(loop) + 1.0;
@@ -75,15 +79,6 @@ inline bool LiveId(ObjectId id) {
     }
     const Object* o = registry::Resolve(id);
     return o != nullptr && o->IsLive();
-}
-
-/// `u < 0 ? 0 : u` in one instruction where there is one (the compiler does not see it).
-[[gnu::always_inline]] inline double AtLeastZero(double u) {
-#if defined(__SSE2__)
-    return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(0.0), _mm_set_sd(u))); // 0 > u ? 0 : u
-#else
-    return u < 0 ? 0 : u;
-#endif
 }
 
 inline Vec4 Mix(Vec4 a, Vec4 b, float e) {

@@ -95,6 +95,8 @@ enum Flag : uint16_t {
 inline constexpr uint32_t kNoRecord = 0; // slot 0 is never used, so 0 links to nothing
 inline constexpr uint32_t kNotListed = 0xffffffffu;
 inline constexpr uint32_t kNoPath = 0xffffffffu;
+/// SequencePayload::alone when no step is under way: never a record's index.
+inline constexpr uint32_t kNoStepRunning = 0xfffffffeu;
 /// Time slack so that sums of float frame times land on the ends they aim at.
 inline constexpr double kTimeEpsilon = 1e-5;
 
@@ -147,7 +149,8 @@ struct NumberPayload { // Number
     float from;
     float to;
     // Its setter when plain and small (FloatSetter::PlainInvoker): called on these bytes, so
-    // that an update reads nothing else. Null: the setter is called where it is kept.
+    // that an update reads nothing else. Any other setter: a call of the one where it is kept,
+    // whose address the bytes hold (its block never moves). Never null once it has started.
     FloatSetter::Invoker call;
     alignas(8) unsigned char capture[8];
 };
@@ -161,7 +164,8 @@ struct SequencePayload { // Sequence (the home of these, not a copy)
     int32_t passLoop;
     // While the timeline stays below `aloneUntil`, `alone` is the only step of this pass that
     // is not done, and no other starts: an update need not walk the steps (kNoRecord: not
-    // known).
+    // known; kNoStepRunning: every step reached is done, as in a pause between steps or at the
+    // end of the timeline, and the update has nothing to do).
     uint32_t alone;
     float aloneUntil;
 };
@@ -373,6 +377,9 @@ struct TweenSystem::Impl {
     std::vector<uint32_t> pendingRelease;
     tween_detail::ChannelTable channels;
     tween_detail::ShakePaths shakePaths;
+    // Bumped whenever `records` or an update list may have moved in memory (a record or an
+    // entry added), so that an update holding pointers into them knows when to fetch them anew.
+    uint64_t poolMoves = 0;
     int passDepth = 0;     // updates under way
     int callbackDepth = 0; // user callbacks on the stack
     bool listsDirty = false;

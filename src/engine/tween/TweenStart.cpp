@@ -3,6 +3,8 @@
 // the copies of its values that fit in the record itself. The one-off preparations of the
 // turns that need them (the fixed rotation of a one-axis full turn, the shortest turn's
 // plane) are made here, once, so that each update needs one sine and cosine.
+#include <cstring>
+
 #include "engine/tween/TweenAccess.h"
 
 namespace engine {
@@ -51,6 +53,15 @@ void PrepareSlerp(Cold& r, Quat from, Quat to) {
         const float length = glm::length(across);
         r.angle = std::atan2(length, d);
         r.extra = FromQuat(across * (1.0f / length));
+    }
+}
+
+/// NumberPayload::call for a setter called where it is kept: `bytes` hold its address.
+void CallKeptSetter(void* bytes, float value) {
+    FloatSetter* setter;
+    std::memcpy(&setter, bytes, sizeof setter);
+    if (*setter) {
+        (*setter)(value);
     }
 }
 
@@ -205,6 +216,11 @@ void TweenSystem::Impl::Compile(uint32_t index) {
         h.number.from = r.from.x;
         h.number.to = r.to.x;
         h.number.call = SetterOf(index).PlainInvoker(h.number.capture);
+        if (!h.number.call) {
+            FloatSetter* kept = &SetterOf(index);
+            std::memcpy(h.number.capture, &kept, sizeof kept);
+            h.number.call = &CallKeptSetter;
+        }
         break;
     // These read Cold: their values do not fit.
     case Op::ShortestTurn:

@@ -41,6 +41,9 @@ namespace {
     {
         const SequencePayload& s = impl.records[index].sequence;
         if (s.alone != kNoRecord && reach < s.aloneUntil) {
+            if (s.alone == kNoStepRunning) {
+                return true; // between steps: a walk would find every step reached done
+            }
             const uint32_t c = s.alone;
             const Record& step = impl.records[c];
             Object* stepTarget = (step.flags & kSharesTarget) != 0 ? target : nullptr;
@@ -96,6 +99,11 @@ namespace {
         impl.records[running].kind < Kind::Sequence &&
         (impl.records[running].flags & kHasUpdate) == 0) {
         impl.records[index].sequence.alone = running;
+        impl.records[index].sequence.aloneUntil = stopsAt;
+    } else if (notDone == 0) {
+        // Every step up to here is done, and none starts before `stopsAt`: until then an
+        // update would walk them to find nothing to do. (Done stays done until a new pass.)
+        impl.records[index].sequence.alone = kNoStepRunning;
         impl.records[index].sequence.aloneUntil = stopsAt;
     }
     return true;

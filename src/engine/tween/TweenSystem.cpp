@@ -123,6 +123,7 @@ uint32_t TweenSystem::Impl::Create(Kind kind, float seconds) {
         freeSlots.pop_back();
     } else {
         index = static_cast<uint32_t>(records.size());
+        ++poolMoves;
         records.emplace_back();
         cold.emplace_back();
         if (index / kBlock >= extras.size()) {
@@ -172,6 +173,7 @@ void TweenSystem::Impl::List(uint32_t index, TweenUpdate update) {
     c.update = update;
     std::vector<UpdateEntry>& list = lists[static_cast<int>(update)];
     c.listSlot = static_cast<uint32_t>(list.size());
+    ++poolMoves;
     list.push_back(index);
     // Its pointers were checked along with another list's, or not at all: check them anew.
     records[index].flags |= kStale;

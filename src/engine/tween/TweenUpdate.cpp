@@ -48,6 +48,9 @@ enum class Fast : uint8_t {
     // The step running alone, written from here: it is running, no sequence itself, and
     // nothing but a walk over the steps or a new pass changes that (ForwardPass).
     if (s.alone != kNoRecord && tau + kTimeEpsilon < s.aloneUntil) {
+        if (s.alone == kNoStepRunning) {
+            return Fast::Done; // between steps: nothing to write
+        }
         Record& step = impl.records[s.alone];
         float stepProgress;
         const double stepPosition = tau - step.step.startInParent;
@@ -127,6 +130,9 @@ void TweenSystem::Impl::RunList(TweenUpdate update, float seconds) {
     // Held here, as nothing but code that tweens run (which may start tweens) can move them.
     const UpdateEntry* entries = list.data();
     Record* all = records.data();
+    // Both counts only grow, so their sum changes when either does: after code has run, one
+    // compare tells whether it freed or marked objects or moved the records or the list.
+    uint64_t counts = changes + poolMoves;
     for (size_t i = 0; i < count; ++i) {
         const uint32_t index = entries[i];
         Record& r = all[index];
@@ -152,11 +158,14 @@ void TweenSystem::Impl::RunList(TweenUpdate update, float seconds) {
         } else {
             RunLong(index, position, steadyWord == kSteadyWord); // and taken-off entries
         }
-        if (registry::LifeChanges() != changes) [[unlikely]] {
-            steadyWord = kNeverSteady;
+        if (registry::LifeChanges() + poolMoves != counts) [[unlikely]] {
+            if (registry::LifeChanges() != changes) {
+                steadyWord = kNeverSteady;
+            }
+            entries = list.data();
+            all = records.data();
+            counts = registry::LifeChanges() + poolMoves;
         }
-        entries = list.data();
-        all = records.data();
     }
     // Every record was checked if this update began untrusted, and none went stale since if
     // it began trusted; either holds only while nothing was freed during it.
@@ -167,15 +176,15 @@ void TweenSystem::Impl::RunList(TweenUpdate update, float seconds) {
 
 void TweenSystem::Impl::RunChecked(uint32_t index, double position) {
     Record& r = records[index];
-    const Resolved resolved{r.object, registry::Resolve(cold[index].link)};
     if (r.dispatch != kDispatchSequence) {
         // A running tween without OnUpdate passing into its next loop: GoTo's sums, without its
-        // bookkeeping for starts and callbacks, unless this is its end.
+        // bookkeeping for starts and callbacks, unless this is its end. Its pointers are trusted
+        // as in UpdateSteady (so a number's link is live): its write needs no check either.
         const Cold& c = cold[index];
         const Timing timing = TimingAt(r, c, std::max(0.0, position - r.delay), false);
         if (!timing.finished) {
             r.position = position;
-            r.limit = LoopLimit(r, timing.loop);
+            r.limit = LoopLimit(r, position, timing.loop);
             const bool backward = IsBackward(c, timing.loop);
             if (backward) {
                 r.flags |= kBackwardLoop;
@@ -184,14 +193,13 @@ void TweenSystem::Impl::RunChecked(uint32_t index, double position) {
             }
             const float progress = backward ? 1.0f - timing.u : timing.u;
             bool ranCode = false;
-            if (!WriteByCase(*this, index, r, progress, r.object, resolved.link, Check::ThisUpdate,
-                             ranCode)) {
-                Write(*this, index, EaseValue(r.ease, progress), r.object, resolved.link,
-                      Check::ThisUpdate);
+            if (!WriteByCase(*this, index, r, progress, r.object, nullptr, Check::Live, ranCode)) {
+                Write(*this, index, EaseValue(r.ease, progress), r.object, nullptr, Check::Fresh);
             }
             return;
         }
     }
+    const Resolved resolved{r.object, registry::Resolve(cold[index].link)};
     GoTo(index, position, false, r.object, &resolved);
 }
 
@@ -254,7 +262,7 @@ bool TweenSystem::Impl::GoTo(uint32_t index, double position, bool complete, Obj
     const Cold& c = cold[index];
     const Timing timing = TimingAt(r, c, std::max(0.0, position - r.delay), complete);
     if (!timing.finished) {
-        r.limit = LoopLimit(r, timing.loop);
+        r.limit = LoopLimit(r, position, timing.loop);
         if (IsBackward(c, timing.loop)) {
             r.flags |= kBackwardLoop;
         } else {

@@ -287,16 +287,15 @@ const Vec3* ShakePath(Impl& impl, const ShakePayload& s) {
 /// The same sums as TimingAt, so the same numbers come out; only the loop number is checked
 /// against the bound GoTo worked out rather than worked out anew. The time only moves forward
 /// between the updates that set the bound and this one, so the loop cannot be an earlier one.
-/// (Just after its start a tween may stand a hair before its delay's end: TimingAt counts that
-/// as the start, and so does this, as the progress then is below 0 and taken as 0.)
+/// (A bound is only set once these sums put the time at or past the loop's start, see
+/// LoopLimit: the progress is then in 0..1 as TimingAt clamps it, without a clamp here.)
 [[gnu::always_inline]] inline bool SteadyTiming(const Record& r, uint32_t flags, double position,
                                                 float& progress) {
     const double loops = (position - r.delay) * r.rate;
     if (!(loops < r.limit)) {
         return false;
     }
-    // Below 1 here: only the lower clamp bites (0 when below 0, as `u < 0 ? 0 : u`).
-    const double u = AtLeastZero(loops - std::floor(r.limit));
+    const double u = loops - std::floor(r.limit);
     const auto p = static_cast<float>(u);
     progress = (flags & kBackwardLoop) != 0 ? 1.0f - p : p;
     return true;
@@ -331,7 +330,8 @@ template <Op kOp, Ease kEase>
                                              Object* target, const Object* link, Check check,
                                              bool& ranCode) {
     const uint8_t mask = r.mask;
-    if (mask == 0) {
+    // A number claims no channel (it is aimed at nothing), so no newer tween takes its one.
+    if (kOp != Op::Number && mask == 0) {
         return;
     }
     const float e = EaseIn01<kEase>(progress);
@@ -347,14 +347,7 @@ template <Op kOp, Ease kEase>
         }
         // Called from RunList only: no slot is freed while an update runs, so the setter needs
         // no callbackDepth of its own.
-        const float value = Mix(r.number.from, r.number.to, e);
-        if (r.number.call) {
-            r.number.call(r.number.capture, value);
-            return;
-        }
-        if (FloatSetter& setter = impl.SetterOf(index)) {
-            setter(value);
-        }
+        r.number.call(r.number.capture, Mix(r.number.from, r.number.to, e));
         return;
     } else {
         if (!target) {

@@ -166,6 +166,68 @@ TEST_F(SequenceTest, EachPassThroughAStepClaimsItsValueAgain) {
     EXPECT_NEAR(t.localPosition().x, 0.6f, 1e-3f);
 }
 
+TEST_F(SequenceTest, TweenStartedInAPauseOfALoopingSequenceGovernsUntilItsNextPass) {
+    Sequence s = TweenSequence();
+    s.Append(TweenScale(t, 2.0f, 0.3f).SetEase(Ease::Linear)).AppendInterval(0.7f);
+    s.SetLoops(-1);
+    Run(0.5f); // in the pause: the step is done and holds nothing
+    Tween outside = TweenScale(t, 5.0f, 1).SetEase(Ease::Linear);
+    Run(0.3f);
+    EXPECT_NEAR(t.localScale().x, 2.9f, 1e-3f) << "the outside tween writes in the pause";
+    Run(0.3f); // 0.1 s into the next pass: its step takes the scale back
+    EXPECT_NEAR(t.localScale().x, 1 + 1 / 3.0f, 1e-3f);
+    Run(0.5f); // the outside tween ended meanwhile without a further write
+    EXPECT_FALSE(outside.IsActive());
+    EXPECT_NEAR(t.localScale().x, 2.0f, 1e-4f);
+}
+
+/// A timeline with a pause between steps, steps together, a callback and a pause at its end,
+/// noting each step's start and end in `log`.
+Sequence Timeline(Transform& t, std::vector<std::string>& log, LoopKind kind) {
+    const auto note = [&log](const char* what) { return [&log, what] { log.push_back(what); }; };
+    Sequence s = TweenSequence();
+    s.Append(TweenScale(t, 2.0f, 0.25f).SetEase(Ease::OutQuad).OnComplete(note("grown")))
+        .AppendInterval(0.25f)
+        .Append(TweenLocalMoveX(t, 3, 0.3f).SetEase(Ease::InCubic).OnStart(note("x start")))
+        .Join(TweenLocalMoveY(t, 1, 0.1f).SetEase(Ease::Linear).OnComplete(note("y end")))
+        .AppendCallback(note("callback"))
+        .AppendInterval(0.2f);
+    s.SetLoops(-1, kind);
+    return s;
+}
+
+class SequenceLoopTest : public TweenTest, public ::testing::WithParamInterface<LoopKind> {};
+
+TEST_P(SequenceLoopTest, FortyLoopsOnEachPassMatchesAFreshSequence) {
+    constexpr float kStep = 0.05f; // 20 frames a loop
+    SceneObject& a = Make("old");
+    SceneObject& b = Make("fresh");
+    std::vector<std::string> oldLog, freshLog;
+    Timeline(a.transform(), oldLog, GetParam());
+    Run(38.0f, kStep);
+    // Two loops for the fresh one first: a pass replays a step from where the first pass found
+    // it only once it reaches the step, so the first pass of each starts from other values.
+    Timeline(b.transform(), freshLog, GetParam());
+    Run(2.0f, kStep);
+    oldLog.clear();
+    freshLog.clear();
+    for (int frame = 0; frame < 40; ++frame) { // loops 40 and 41: a yoyo's way out and back
+        world.Frame(kStep);
+        const Transform& old = a.transform();
+        const Transform& fresh = b.transform();
+        ASSERT_TRUE(Near(old.localScale(), fresh.localScale())) << "frame " << frame;
+        ASSERT_TRUE(Near(old.localPosition(), fresh.localPosition())) << "frame " << frame;
+        ASSERT_EQ(oldLog, freshLog) << "frame " << frame;
+    }
+    EXPECT_EQ(freshLog.size(), GetParam() == LoopKind::Yoyo ? 4u : 8u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SequenceLoopTest,
+                         ::testing::Values(LoopKind::Restart, LoopKind::Yoyo),
+                         [](const auto& info) {
+                             return std::string(info.param == LoopKind::Yoyo ? "Yoyo" : "Restart");
+                         });
+
 TEST_F(SequenceTest, NestedSequenceReplaysOnEachLoopOfTheOuter) {
     Sequence inner = TweenSequence();
     inner.Append(TweenLocalMoveX(t, 1, 0.2f).SetEase(Ease::Linear).OnComplete(Note("inner x")))
