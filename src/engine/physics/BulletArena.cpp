@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <cstddef>
+#include <cstdint>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -22,8 +24,6 @@
 namespace engine {
 
 namespace {
-
-static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 16, "chunks must come 16-byte aligned");
 
 constexpr size_t kAlignment = 16;
 constexpr size_t kSmallestClass = 16;
@@ -44,11 +44,16 @@ struct alignas(kAlignment) Header {
 static_assert(sizeof(Header) == kAlignment);
 
 /// At the start of each chunk, chaining them so that every one stays reachable.
-struct alignas(kAlignment) Chunk {
+struct Chunk {
     Chunk* previous = nullptr;
     size_t bytes = 0;
 };
-static_assert(sizeof(Chunk) == kAlignment);
+
+/// operator new's own alignment may be less than a block's (WebAssembly's is 8 or 16).
+std::byte* AlignUp(std::byte* p, size_t alignment) {
+    const auto at = reinterpret_cast<uintptr_t>(p);
+    return p + (((at + alignment - 1) & ~(uintptr_t{alignment} - 1)) - at);
+}
 
 struct Arena {
     Header* free[kClasses] = {};
@@ -124,12 +129,10 @@ Header* Carve(int cls) {
 }
 
 void* AllocateLarge(size_t size, size_t alignment) {
-    const size_t slack = alignment > kAlignment ? alignment - kAlignment : 0;
-    auto* start = static_cast<std::byte*>(::operator new(sizeof(Header) + slack + size));
-    const auto first = reinterpret_cast<uintptr_t>(start + sizeof(Header));
-    const uintptr_t payload = (first + alignment - 1) & ~(uintptr_t{alignment} - 1);
-    auto* h = new (reinterpret_cast<std::byte*>(payload) - sizeof(Header))
-        Header{reinterpret_cast<Header*>(start), kLarge, kMagic};
+    auto* start = static_cast<std::byte*>(::operator new(sizeof(Header) + alignment + size));
+    std::byte* payload = AlignUp(start + sizeof(Header), alignment);
+    auto* h =
+        new (payload - sizeof(Header)) Header{reinterpret_cast<Header*>(start), kLarge, kMagic};
     ++gArena.stats.largeBlocks;
     ++gArena.stats.heapTakes;
     return h + 1;
