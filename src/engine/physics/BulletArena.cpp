@@ -36,8 +36,8 @@ constexpr size_t kGrowthChunk = size_t{1} << 20;
 
 /// Just before each block: what Free needs, since Bullet does not say a block's size.
 struct alignas(kAlignment) Header {
-    Header* next =
-        nullptr; // on its class's free list; a large block's start as operator new gave it
+    // The next block on its class's free list; a large block's start as operator new gave it.
+    Header* next = nullptr;
     uint32_t cls = 0;
     uint32_t magic = kMagic;
 };
@@ -102,12 +102,11 @@ void SpillRemainder() {
 
 void NewChunk(size_t atLeast) {
     SpillRemainder();
-    const size_t bytes =
-        std::max(kGrowthChunk, (atLeast + sizeof(Chunk) + kAlignment - 1) & ~(kAlignment - 1));
+    const size_t bytes = std::max(kGrowthChunk, atLeast + sizeof(Chunk) + kAlignment);
     auto* start = static_cast<std::byte*>(::operator new(bytes));
     Chunk* chunk = new (start) Chunk{gArena.chunks, bytes};
     gArena.chunks = chunk;
-    gArena.cursor = start + sizeof(Chunk);
+    gArena.cursor = AlignUp(start + sizeof(Chunk), kAlignment);
     gArena.end = start + bytes;
     SANDART_POISON(gArena.cursor, static_cast<size_t>(gArena.end - gArena.cursor));
     gArena.stats.chunkBytes += bytes;

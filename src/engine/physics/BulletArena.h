@@ -17,7 +17,7 @@
 
 namespace engine {
 
-/// What the arena holds, for benchmarks and the designer overlay.
+/// What the arena holds, for benchmarks and tests.
 struct BulletMemory {
     size_t chunkBytes = 0;  // taken from the heap in chunks
     size_t carvedBytes = 0; // of that, cut into blocks so far (headers included)
