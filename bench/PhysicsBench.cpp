@@ -1,13 +1,11 @@
 // The physics step of a glass level's heaviest moment: 40 small sand boxes in the vessel's 101
-// wall boxes under a moving kinematic presser; time and heap allocations per step (our code's
-// through operator new, Bullet's through its own allocator hook), and a ray cast into it.
+// wall boxes under a moving kinematic presser; time and heap allocations per step (through
+// operator new, Bullet's arena's included), the blocks Bullet asks its arena for, and a ray
+// cast into it.
 #include <benchmark/benchmark.h>
 
-#include <LinearMath/btAlignedAllocator.h>
-
-#include <cstdlib>
-
 #include "AllocationCounter.h"
+#include "engine/physics/BulletArena.h"
 #include "engine/physics/PhysicsScenes.h"
 
 namespace {
@@ -15,24 +13,16 @@ namespace {
 using namespace engine;
 using physics_scenes::PhysicsWorld;
 
-long long gBulletAllocations = 0;
-
-void* CountedBulletAlloc(size_t size) {
-    ++gBulletAllocations;
-    return std::malloc(size);
+/// The blocks Bullet has asked its arena for: recycled ones cost no heap allocation, and the
+/// arena's own trips to the heap go through operator new, counted with ours.
+long long BulletBlocks() {
+    return static_cast<long long>(BulletMemoryInUse().requests);
 }
-void BulletFree(void* memory) {
-    std::free(memory);
-}
-
-struct BulletAllocationHook {
-    BulletAllocationHook() { btAlignedAllocSetCustom(CountedBulletAlloc, BulletFree); }
-} gHook;
 
 void ReportAllocations(benchmark::State& state, long long ours, long long bullet, int64_t steps) {
     const double n = static_cast<double>(steps > 0 ? steps : 1);
     state.counters["allocs/step"] = static_cast<double>(ours) / n;
-    state.counters["bullet_allocs/step"] = static_cast<double>(bullet) / n;
+    state.counters["bullet_blocks/step"] = static_cast<double>(bullet) / n;
 }
 
 // Settled sand, the presser going up and down through a layer of it.
@@ -41,13 +31,13 @@ void BM_VesselStepSettled(benchmark::State& state) {
     physics_scenes::BuildVessel(w, 40);
     w.Steps(200);
     const long long ours = bench::Allocations();
-    const long long bullet = gBulletAllocations;
+    const long long bullet = BulletBlocks();
     int64_t steps = 0;
     for (auto _ : state) {
         w.world.Frame(Time::fixedDeltaTime); // exactly one physics step
         ++steps;
     }
-    ReportAllocations(state, bench::Allocations() - ours, gBulletAllocations - bullet, steps);
+    ReportAllocations(state, bench::Allocations() - ours, BulletBlocks() - bullet, steps);
 }
 BENCHMARK(BM_VesselStepSettled)->Unit(benchmark::kMicrosecond);
 
@@ -63,13 +53,13 @@ void BM_VesselStepAtRest(benchmark::State& state) {
         sleeping += b->IsSleeping() ? 1 : 0;
     }
     const long long ours = bench::Allocations();
-    const long long bullet = gBulletAllocations;
+    const long long bullet = BulletBlocks();
     int64_t steps = 0;
     for (auto _ : state) {
         w.world.Frame(Time::fixedDeltaTime);
         ++steps;
     }
-    ReportAllocations(state, bench::Allocations() - ours, gBulletAllocations - bullet, steps);
+    ReportAllocations(state, bench::Allocations() - ours, BulletBlocks() - bullet, steps);
     state.counters["sleeping"] = sleeping;
 }
 BENCHMARK(BM_VesselStepAtRest)->Unit(benchmark::kMicrosecond);
@@ -86,12 +76,12 @@ void BM_VesselStepFirstSecond(benchmark::State& state) {
         physics_scenes::BuildVessel(*w, 40);
         w->physics.Sync();
         const long long oursBefore = bench::Allocations();
-        const long long bulletBefore = gBulletAllocations;
+        const long long bulletBefore = BulletBlocks();
         state.ResumeTiming();
         w->Steps(kSteps);
         state.PauseTiming();
         ours += bench::Allocations() - oursBefore;
-        bullet += gBulletAllocations - bulletBefore;
+        bullet += BulletBlocks() - bulletBefore;
         steps += kSteps;
         w.reset();
         state.ResumeTiming();

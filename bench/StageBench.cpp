@@ -45,10 +45,10 @@
 #include <valgrind/callgrind.h>
 
 #include "AllocationCounter.h"
-#include "BulletAllocationCounter.h"
 #include "CycleOptions.h"
 #include "app/Game.h"
 #include "engine/geometry_components/PaintableTexture.h"
+#include "engine/physics/BulletArena.h"
 #include "engine/ui/Font.h"
 #include "game/level/PlayerManager.h"
 
@@ -591,6 +591,15 @@ Played& Play() {
     if (const char* out = std::getenv("SANDART_STAGE_FRAMES"); out && played.ok) {
         WriteFrames(out, played);
     }
+    // Bullet's memory comes from its arena, whose chunks come from operator new and are counted
+    // with the frame that takes them: what the arena holds tells how the first chunk is sized.
+    const engine::BulletMemory m = engine::BulletMemoryInUse();
+    std::fprintf(stderr,
+                 "stage_bench: Bullet's arena: %zu KiB in chunks, %zu KiB carved, peak in use "
+                 "%zu KiB, %llu requests, %llu taken from the heap\n",
+                 m.chunkBytes >> 10, m.carvedBytes >> 10, m.peakInUseBytes >> 10,
+                 static_cast<unsigned long long>(m.requests),
+                 static_cast<unsigned long long>(m.heapTakes));
     return played;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/physics/BulletArena.h"
 #include "engine/physics/BulletWorld.h"
 
 namespace engine {
@@ -16,6 +17,19 @@ using detail::ToBt;
 
 namespace {
 constexpr float kRayLengthCap = 1e5f; // m: "unlimited" rays stay finite for Bullet
+
+// What Bullet's arena keeps ready to carve. The first chunk holds what every shipped level
+// makes at its peak, with margin (stage_bench prints the arena's figures), so that the first
+// pour of the first level takes nothing new from the heap; a scene load tops it up for what the
+// next scene makes that the free lists do not already hold.
+constexpr size_t kFirstReserve = size_t{1} << 20;
+constexpr size_t kLoadHeadroom = size_t{256} << 10;
+
+std::unique_ptr<PhysicsSystem::Impl> NewImpl(World& world) {
+    // Before Bullet's world is made, so that it lands in the reserve too.
+    ReserveBulletMemory(BulletMemoryInUse().chunkBytes == 0 ? kFirstReserve : kLoadHeadroom);
+    return std::make_unique<PhysicsSystem::Impl>(world);
+}
 } // namespace
 
 PhysicsSystem::Impl::Impl(World& w) : world(w) {
@@ -209,7 +223,7 @@ private:
 
 // ---- the public face --------------------------------------------------------------------------
 
-PhysicsSystem::PhysicsSystem(World& world) : _impl(std::make_unique<Impl>(world)) {
+PhysicsSystem::PhysicsSystem(World& world) : _impl(NewImpl(world)) {
     // Components that became active before the system existed join now, bodies first.
     std::vector<RigidBody*> bodies;
     std::vector<Collider*> colliders;
@@ -295,6 +309,7 @@ size_t PhysicsSystem::bodyCount() const {
 void PhysicsSystem::SceneUnloaded() {
     _impl->expectedColliders = 0;
     _impl->expectedBodies = 0;
+    ReserveBulletMemory(kLoadHeadroom);
 }
 
 void PhysicsSystem::Add(Collider& collider) {
