@@ -1,6 +1,7 @@
 #include "engine/render/RenderSystem.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
@@ -19,50 +20,23 @@ uint64_t KeyOf(const Object& o) {
 }
 
 bool ByBatch(const DrawItem& a, const DrawItem& b) {
-    if (a.material->renderQueue != b.material->renderQueue) {
-        return a.material->renderQueue < b.material->renderQueue;
-    }
-    if (a.material->shader != b.material->shader) {
-        return a.material->shader < b.material->shader;
-    }
-    if (a.material != b.material) {
-        return a.material < b.material;
-    }
-    if (a.depth != b.depth) {
-        return a.depth < b.depth;
-    }
-    if (a.key != b.key) {
-        return a.key < b.key;
-    }
-    return a.subMesh < b.subMesh;
+    const auto order = [](const DrawItem& d) {
+        const Material* m = d.material;
+        return std::tie(m->renderQueue, m->shader, d.material, d.depth, d.key, d.subMesh);
+    };
+    return order(a) < order(b);
 }
 
 bool OpaqueOrder(const DrawItem& a, const DrawItem& b) {
-    if (a.material->renderQueue != b.material->renderQueue) {
-        return a.material->renderQueue < b.material->renderQueue;
-    }
     // Batches of one program, then of one material, keep program and uniform changes as few as
     // ever; putting the nearer batches first lets the depth test spare the pixels they hide
     // (a software GL skips shading a hidden block of pixels, but only if the near one came first).
-    if (a.programNear != b.programNear) {
-        return a.programNear < b.programNear;
-    }
-    if (a.material->shader != b.material->shader) {
-        return a.material->shader < b.material->shader;
-    }
-    if (a.materialNear != b.materialNear) {
-        return a.materialNear < b.materialNear;
-    }
-    if (a.material != b.material) {
-        return a.material < b.material;
-    }
-    if (a.depth != b.depth) {
-        return a.depth < b.depth;
-    }
-    if (a.key != b.key) {
-        return a.key < b.key;
-    }
-    return a.subMesh < b.subMesh;
+    const auto order = [](const DrawItem& d) {
+        const Material* m = d.material;
+        return std::tie(m->renderQueue, d.programNear, m->shader, d.materialNear, d.material,
+                        d.depth, d.key, d.subMesh);
+    };
+    return order(a) < order(b);
 }
 
 /// Opaque draws in OpaqueOrder: grouped first, so that each batch knows its nearest draw.
