@@ -61,6 +61,9 @@ struct RenderFrame {
     std::vector<ShadowBlob> shadows;
     std::vector<const ParticleSystem*> particles;
     const UiDrawList* ui = nullptr;
+    /// The first frame drawn of a scene just loaded (or of the run): it pays for the load
+    /// already, so one-time work that would stall a later frame is best done in it.
+    bool sceneStart = false;
 };
 
 /// Draw calls and triangles of the last frame.

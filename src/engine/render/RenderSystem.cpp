@@ -225,7 +225,10 @@ void RenderSystem::Render() {
     if (!_backend) {
         return;
     }
-    _backend->Draw(BuildFrame());
+    BuildFrame();
+    _frame.sceneStart = _sceneStart;
+    _sceneStart = false;
+    _backend->Draw(_frame);
 }
 
 void RenderSystem::FrameLate() {
@@ -233,6 +236,7 @@ void RenderSystem::FrameLate() {
 }
 
 void RenderSystem::SceneUnloaded() {
+    _sceneStart = true;
     std::vector<const Material*> inUse;
     for (const Renderer* r : AllRenderers()) {
         inUse.insert(inUse.end(), r->sharedMaterials().begin(), r->sharedMaterials().end());

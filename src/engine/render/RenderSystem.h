@@ -53,6 +53,7 @@ private:
     std::vector<WorldText*> _texts;
     std::vector<Renderer*> _shadowScratch;                 // a shadow's renderers, reused
     std::vector<std::unique_ptr<Material>> _textMaterials; // one per label drawn, reused
+    bool _sceneStart = true; // the next frame drawn is a scene's first
 };
 
 } // namespace engine

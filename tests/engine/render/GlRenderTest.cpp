@@ -255,6 +255,54 @@ TEST_P(GlRenderTest, StillDrawsCopiedFromTheirPictureLookAsIfDrawnWhole) {
     EXPECT_EQ(differing, 0) << "pixels that differ from the frame drawn whole";
 }
 
+TEST_P(GlRenderTest, ASceneFirstFrameWarmedForThePictureLooksAsIfDrawnWhole) {
+    // The first frame of a scene heavy enough to keep a picture draws each of its programs into
+    // one pixel of the picture's target, and the copies into one pixel of the screen: none of
+    // it may show.
+    Material& sky = NewMaterial("skybox-gradient", {});
+    sky.SetColor("_Color1", {0.9f, 0.7f, 0.6f, 1});
+    sky.SetColor("_Color2", {0.6f, 0.6f, 0.9f, 1});
+    RenderSettings::Current().skybox = &sky;
+    const SphereShape heavy{2, 128, 96};
+    SceneObject& ball = world.CreateObject("Ball");
+    ball.transform().SetPosition({-1, -1, 10});
+    ball.Add<MeshFilter>().SetMesh(MakeSphere(heavy));
+    ball.Add<MeshRenderer>().SetSharedMaterial(&NewMaterial("lit", {0.9f, 0.4f, 0.3f, 1}));
+    SceneObject& glassBall = world.CreateObject("Glass");
+    glassBall.transform().SetPosition({1.5f, 0.5f, 14});
+    glassBall.Add<MeshFilter>().SetMesh(MakeSphere(heavy));
+    glassBall.Add<MeshRenderer>().SetSharedMaterial(
+        &NewMaterial("transparent", {0.3f, 0.8f, 0.5f, 0.5f}, true));
+    // The reference first, drawn whole by a renderer that keeps no picture (the two share one
+    // GL context, so state the warming left behind would spoil a reference drawn after it).
+    auto whole = GlRenderer::Create({kShaders, GetParam(), false, true, false});
+    ASSERT_TRUE(whole) << whole.error();
+    _system.SetBackend(whole->get());
+    _system.SceneUnloaded();
+    _system.Render();
+    Picture reference;
+    ASSERT_TRUE((*whole)->ReadPixels(reference.width, reference.height, reference.rgba));
+    // Then a frame of another sky, so that a pixel the warmed frame failed to draw shows.
+    sky.SetColor("_Color1", {0.1f, 0.1f, 0.1f, 1});
+    _system.Render();
+    sky.SetColor("_Color1", {0.9f, 0.7f, 0.6f, 1});
+    _system.SetBackend(_renderer.get());
+    _system.SceneUnloaded(); // the next frame is a scene's first
+    const Picture warmed = Draw();
+    ASSERT_EQ(reference.rgba.size(), warmed.rgba.size());
+    int differing = 0;
+    for (size_t i = 0; i < reference.rgba.size(); i += 4) {
+        for (size_t c = 0; c < 3; ++c) {
+            if (std::abs(reference.rgba[i + c] - warmed.rgba[i + c]) > 1) {
+                ++differing;
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0)
+        << "pixels that differ from the frame drawn by a renderer that keeps no picture";
+}
+
 TEST_P(GlRenderTest, MeshesFreedWhileUnusedAndMoreThanTheTableFirstHoldsDrawAsFromAFreshStart) {
     // More objects than the renderer's mesh table first has room for, then all but one out of
     // the frame long enough for their meshes to be freed, then all back: drawn as a renderer

@@ -326,6 +326,11 @@ struct GlRenderer::Impl {
     StaticLayer layer;
     GLuint layerFbo = 0, layerColor = 0, layerDepth = 0;
     int layerWidth = 0, layerHeight = 0;
+    // What has drawn into the picture's target once already (see WarmLayer): the programs of
+    // opaque and of see-through draws, and the sky, shadows and copies.
+    std::vector<const Program*> warmedOpaque, warmedTransparent;
+    bool warmedRest = false;
+    std::vector<uint8_t> warmMarks;
 
     const Program* Get(const std::string& name);
     GLuint TextureFor(const Texture* t);
@@ -346,6 +351,8 @@ struct GlRenderer::Impl {
     void ReleaseLayer();
     void DrawLayerPicture(const RenderFrame& f, const StaticLayer::Plan& plan);
     void CopyLayer(const RenderFrame& f, const StaticLayer::Plan& plan);
+    /// Draws one more of the frame's programs into the picture's target; false when none is left.
+    bool WarmLayer(const RenderFrame& f);
     void DrawUi(const RenderFrame& f);
     void Evict();
     std::vector<std::string> HotReload();
@@ -854,6 +861,9 @@ void GlRenderer::Impl::ReleaseLayer() {
     layerFbo = layerColor = layerDepth = 0;
     layerWidth = layerHeight = 0;
     layer.Invalidate();
+    warmedOpaque.clear();
+    warmedTransparent.clear();
+    warmedRest = false;
 }
 
 void GlRenderer::Impl::DrawLayerPicture(const RenderFrame& f, const StaticLayer::Plan& plan) {
@@ -914,6 +924,100 @@ void GlRenderer::Impl::CopyLayer(const RenderFrame& f, const StaticLayer::Plan& 
     ++stats.triangles;
 }
 
+namespace {
+/// Triangles of the frame's meshes: only a frame with enough of them may come to keep a picture.
+int FrameTriangles(const RenderFrame& f) {
+    size_t indices = 0;
+    for (const std::vector<DrawItem>* items : {&f.opaque, &f.transparent}) {
+        for (const DrawItem& item : *items) {
+            const auto sub = static_cast<size_t>(item.subMesh);
+            if (sub < item.mesh->subMeshes.size()) {
+                indices += item.mesh->subMeshes[sub].size();
+            }
+        }
+    }
+    return static_cast<int>(indices / 3);
+}
+} // namespace
+
+// Mesa compiles a shader anew for each target format and state it meets, and the picture's
+// target differs from the window's: the frame that first made the trophy room's picture took
+// 24 ms on a quiet machine, against 12 ms for the same frame once its shaders were made. So a
+// scene that may come to keep a picture has each of its programs draw into one pixel of the
+// picture's target, in the state the picture would draw it in, in its first frame, which pays
+// for the scene's load already. (Spread one program a frame over the frames before the
+// picture, a single program's compiling still made a 24 ms frame.)
+bool GlRenderer::Impl::WarmLayer(const RenderFrame& f) {
+    const auto warmOne = [&](const std::vector<DrawItem>& items,
+                             std::vector<const Program*>& warmed) {
+        for (size_t i = 0; i < items.size(); ++i) {
+            const Program* p = Get(items[i].material->shader);
+            if (!p || std::find(warmed.begin(), warmed.end(), p) != warmed.end()) {
+                continue;
+            }
+            warmMarks.assign(items.size(), 0);
+            for (size_t k = i; k < items.size(); ++k) {
+                warmMarks[k] = items[k].material->shader == items[i].material->shader;
+            }
+            warmed.push_back(p);
+            return true;
+        }
+        return false;
+    };
+    const bool opaque = warmOne(f.opaque, warmedOpaque);
+    const bool transparent = !opaque && warmOne(f.transparent, warmedTransparent);
+    const bool rest = !opaque && !transparent && !warmedRest;
+    if (!opaque && !transparent && !rest) {
+        return false;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    glBindFramebuffer(GL_FRAMEBUFFER, layerFbo);
+    if (opaque) {
+        DrawItems(f.opaque, f, &warmMarks, 1);
+    } else if (transparent) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        DrawItems(f.transparent, f, &warmMarks, 1);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    } else {
+        warmedRest = true;
+        DrawSky(f);
+        if (options.contactShadows) {
+            DrawShadows(f);
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (rest) {
+        // The copies, onto the window: the frame's own drawing covers the pixel again.
+        const Program* colour = Get("layer");
+        const Program* depth = Get("layer-depth");
+        if (colour && depth) {
+            glDisable(GL_CULL_FACE);
+            glBindVertexArray(emptyVao);
+            glActiveTexture(GL_TEXTURE0);
+            glUseProgram(colour->id);
+            glBindTexture(GL_TEXTURE_2D, layerColor);
+            glUniform1i(colour->texture, 0);
+            glDisable(GL_DEPTH_TEST);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            glEnable(GL_DEPTH_TEST);
+            glUseProgram(depth->id);
+            glBindTexture(GL_TEXTURE_2D, layerDepth);
+            glUniform1i(depth->texture, 0);
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            glDepthFunc(GL_ALWAYS);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            glDepthFunc(GL_LEQUAL);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        }
+    }
+    glDisable(GL_SCISSOR_TEST);
+    return true;
+}
+
 void GlRenderer::Impl::Evict() {
     meshes.Filter([this](const GpuMesh& m) {
         if (frame - m.lastFrame <= kEvictAfterFrames) {
@@ -950,6 +1054,9 @@ std::vector<std::string> GlRenderer::Impl::HotReload() {
         glDeleteProgram(program.id);
         program = std::move(*rebuilt);
         layer.Invalidate(); // the picture shows the old programs' look
+        warmedOpaque.clear();
+        warmedTransparent.clear();
+        warmedRest = false;
     }
     failed.clear();
     return errors;
@@ -1037,6 +1144,9 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::Create(const GlRendererOptions& 
     impl->meshScratch.reserve(1 << 14);
     impl->indexScratch.reserve(1 << 16);
     impl->textures.reserve(256);
+    impl->warmedOpaque.reserve(64);
+    impl->warmedTransparent.reserve(64);
+    impl->warmMarks.reserve(1024);
     return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(impl)));
 }
 
@@ -1095,6 +1205,11 @@ void GlRenderer::Draw(const RenderFrame& f) {
                 const Program* p = s.Get(m.shader);
                 return p && (p->time >= 0 || p->screenSize >= 0);
             });
+            if (f.sceneStart && FrameTriangles(f) >= StaticLayer::kMinTriangles &&
+                s.PrepareLayer(f.width, f.height)) {
+                while (s.WarmLayer(f)) {
+                }
+            }
             if (decided.mode != StaticLayer::Mode::Live && s.PrepareLayer(f.width, f.height)) {
                 plan = &decided;
                 if (decided.mode == StaticLayer::Mode::Rebuild) {
