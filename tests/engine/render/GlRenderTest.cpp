@@ -49,6 +49,21 @@ void ExpectColor(const Picture& p, int x, int y, Vec3 expected, float tolerance 
     EXPECT_NEAR(c.b, expected.b, tolerance) << "blue at " << x << ", " << y;
 }
 
+/// Pixels whose colour differs by more than one step in any channel.
+int Differing(const Picture& a, const Picture& b) {
+    EXPECT_EQ(a.rgba.size(), b.rgba.size());
+    int differing = 0;
+    for (size_t i = 0; i + 3 < a.rgba.size() && i + 3 < b.rgba.size(); i += 4) {
+        for (size_t c = 0; c < 3; ++c) {
+            if (std::abs(a.rgba[i + c] - b.rgba[i + c]) > 1) {
+                ++differing;
+                break;
+            }
+        }
+    }
+    return differing;
+}
+
 class GlRenderTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
@@ -90,6 +105,43 @@ protected:
         MeshRenderer& r = o.Add<MeshRenderer>();
         r.SetSharedMaterial(&material);
         return r;
+    }
+    /// A gradient sky, and a heavy lit ball with a glass one behind it: enough triangles for
+    /// a picture of still draws.
+    static constexpr SphereShape kHeavy{2, 128, 96};
+    Material& StillBallsUnderASky() {
+        Material& sky = NewMaterial("skybox-gradient", {});
+        sky.SetColor("_Color1", {0.9f, 0.7f, 0.6f, 1});
+        sky.SetColor("_Color2", {0.6f, 0.6f, 0.9f, 1});
+        RenderSettings::Current().skybox = &sky;
+        SceneObject& ball = world.CreateObject("Ball");
+        ball.transform().SetPosition({0, 0, 10});
+        ball.Add<MeshFilter>().SetMesh(MakeSphere(kHeavy));
+        ball.Add<MeshRenderer>().SetSharedMaterial(&NewMaterial("lit", {0.9f, 0.4f, 0.3f, 1}));
+        SceneObject& glassBall = world.CreateObject("Glass");
+        glassBall.transform().SetPosition({1.5f, 0.5f, 14});
+        glassBall.Add<MeshFilter>().SetMesh(MakeSphere(kHeavy));
+        glassBall.Add<MeshRenderer>().SetSharedMaterial(
+            &NewMaterial("transparent", {0.3f, 0.8f, 0.5f, 0.5f}, true));
+        return sky;
+    }
+    /// The scene drawn by a renderer of its own (on the same context), which by default keeps
+    /// no picture of still draws.
+    Picture DrawnFresh(bool sceneStart = false, bool keepsPicture = false) {
+        auto whole = GlRenderer::Create({kShaders, GetParam(), false, true, keepsPicture});
+        EXPECT_TRUE(whole) << whole.error();
+        Picture p;
+        if (!whole) {
+            return p;
+        }
+        _system.SetBackend(whole->get());
+        if (sceneStart) {
+            _system.SceneUnloaded();
+        }
+        _system.Render();
+        EXPECT_TRUE((*whole)->ReadPixels(p.width, p.height, p.rgba));
+        _system.SetBackend(_renderer.get());
+        return p;
     }
     Picture Draw() {
         _system.Render();
@@ -210,20 +262,7 @@ TEST_P(GlRenderTest, StillDrawsCopiedFromTheirPictureLookAsIfDrawnWhole) {
     // A heavy lit ball and a glass ball behind it stay still; a box moves between them, partly
     // hidden by the first: after a while the balls come from the picture and only the box is
     // drawn.
-    Material& sky = NewMaterial("skybox-gradient", {});
-    sky.SetColor("_Color1", {0.9f, 0.7f, 0.6f, 1});
-    sky.SetColor("_Color2", {0.6f, 0.6f, 0.9f, 1});
-    RenderSettings::Current().skybox = &sky;
-    SceneObject& ball = world.CreateObject("Ball");
-    ball.transform().SetPosition({0, 0, 10});
-    const SphereShape heavy{2, 128, 96}; // two of them are enough for a picture
-    ball.Add<MeshFilter>().SetMesh(MakeSphere(heavy));
-    ball.Add<MeshRenderer>().SetSharedMaterial(&NewMaterial("lit", {0.9f, 0.4f, 0.3f, 1}));
-    SceneObject& glassBall = world.CreateObject("Glass");
-    glassBall.transform().SetPosition({1.5f, 0.5f, 14});
-    glassBall.Add<MeshFilter>().SetMesh(MakeSphere(heavy));
-    glassBall.Add<MeshRenderer>().SetSharedMaterial(
-        &NewMaterial("transparent", {0.3f, 0.8f, 0.5f, 0.5f}, true));
+    StillBallsUnderASky();
     MeshRenderer& box = Box({-3, 0, 12}, {1, 1, 1}, NewMaterial("lit", {0.2f, 0.5f, 0.9f, 1}));
     for (int frame = 0; frame < 2 * StaticLayer::kStillFrames; ++frame) {
         box.transform().SetPosition({-3 + 0.02f * static_cast<float>(frame), 0, 12});
@@ -231,75 +270,28 @@ TEST_P(GlRenderTest, StillDrawsCopiedFromTheirPictureLookAsIfDrawnWhole) {
     }
     const Picture fromPicture = Draw();
     const RenderStats stats = _renderer->stats();
-    const auto ballTriangles = static_cast<int>(MakeSphere(heavy).subMeshes[0].size() / 3);
+    const auto ballTriangles = static_cast<int>(MakeSphere(kHeavy).subMeshes[0].size() / 3);
     EXPECT_EQ(stats.keptTriangles, 2 * ballTriangles) << "both balls in the picture";
     EXPECT_LE(stats.triangles, 20) << "the copy and the box";
-
-    auto whole = GlRenderer::Create({kShaders, GetParam(), false, true, false});
-    ASSERT_TRUE(whole) << whole.error();
-    _system.SetBackend(whole->get());
-    _system.Render();
-    Picture reference;
-    ASSERT_TRUE((*whole)->ReadPixels(reference.width, reference.height, reference.rgba));
-    _system.SetBackend(_renderer.get());
-    ASSERT_EQ(reference.rgba.size(), fromPicture.rgba.size());
-    int differing = 0;
-    for (size_t i = 0; i < reference.rgba.size(); i += 4) {
-        for (size_t c = 0; c < 3; ++c) {
-            if (std::abs(reference.rgba[i + c] - fromPicture.rgba[i + c]) > 1) {
-                ++differing;
-                break;
-            }
-        }
-    }
-    EXPECT_EQ(differing, 0) << "pixels that differ from the frame drawn whole";
+    EXPECT_EQ(Differing(DrawnFresh(), fromPicture), 0)
+        << "pixels that differ from the frame drawn whole";
 }
 
 TEST_P(GlRenderTest, ASceneFirstFrameWarmedForThePictureLooksAsIfDrawnWhole) {
     // The first frame of a scene heavy enough to keep a picture draws each of its programs into
     // one pixel of the picture's target, and the copies into one pixel of the screen: none of
     // it may show.
-    Material& sky = NewMaterial("skybox-gradient", {});
-    sky.SetColor("_Color1", {0.9f, 0.7f, 0.6f, 1});
-    sky.SetColor("_Color2", {0.6f, 0.6f, 0.9f, 1});
-    RenderSettings::Current().skybox = &sky;
-    const SphereShape heavy{2, 128, 96};
-    SceneObject& ball = world.CreateObject("Ball");
-    ball.transform().SetPosition({-1, -1, 10});
-    ball.Add<MeshFilter>().SetMesh(MakeSphere(heavy));
-    ball.Add<MeshRenderer>().SetSharedMaterial(&NewMaterial("lit", {0.9f, 0.4f, 0.3f, 1}));
-    SceneObject& glassBall = world.CreateObject("Glass");
-    glassBall.transform().SetPosition({1.5f, 0.5f, 14});
-    glassBall.Add<MeshFilter>().SetMesh(MakeSphere(heavy));
-    glassBall.Add<MeshRenderer>().SetSharedMaterial(
-        &NewMaterial("transparent", {0.3f, 0.8f, 0.5f, 0.5f}, true));
-    // The reference first, drawn whole by a renderer that keeps no picture (the two share one
-    // GL context, so state the warming left behind would spoil a reference drawn after it).
-    auto whole = GlRenderer::Create({kShaders, GetParam(), false, true, false});
-    ASSERT_TRUE(whole) << whole.error();
-    _system.SetBackend(whole->get());
-    _system.SceneUnloaded();
-    _system.Render();
-    Picture reference;
-    ASSERT_TRUE((*whole)->ReadPixels(reference.width, reference.height, reference.rgba));
-    // Then a frame of another sky, so that a pixel the warmed frame failed to draw shows.
+    Material& sky = StillBallsUnderASky();
+    // The reference first (the renderers share one GL context, so state the warming left
+    // behind would spoil a reference drawn after it), then a frame of another sky, so that a
+    // pixel the warmed frame failed to draw shows.
+    const Picture reference = DrawnFresh(true);
     sky.SetColor("_Color1", {0.1f, 0.1f, 0.1f, 1});
-    _system.Render();
+    DrawnFresh();
     sky.SetColor("_Color1", {0.9f, 0.7f, 0.6f, 1});
-    _system.SetBackend(_renderer.get());
     _system.SceneUnloaded(); // the next frame is a scene's first
     const Picture warmed = Draw();
-    ASSERT_EQ(reference.rgba.size(), warmed.rgba.size());
-    int differing = 0;
-    for (size_t i = 0; i < reference.rgba.size(); i += 4) {
-        for (size_t c = 0; c < 3; ++c) {
-            if (std::abs(reference.rgba[i + c] - warmed.rgba[i + c]) > 1) {
-                ++differing;
-                break;
-            }
-        }
-    }
-    EXPECT_EQ(differing, 0)
+    EXPECT_EQ(Differing(reference, warmed), 0)
         << "pixels that differ from the frame drawn by a renderer that keeps no picture";
 }
 
@@ -331,13 +323,7 @@ TEST_P(GlRenderTest, MeshesFreedWhileUnusedAndMoreThanTheTableFirstHoldsDrawAsFr
     EXPECT_EQ(inView + _system.lastFrame().offView.size(), boxes.size());
     EXPECT_EQ(_renderer->stats().drawCalls, static_cast<int>(inView)) << "every box in view";
 
-    auto fresh = GlRenderer::Create({kShaders, GetParam(), false});
-    ASSERT_TRUE(fresh) << fresh.error();
-    _system.SetBackend(fresh->get());
-    _system.Render();
-    Picture reference;
-    ASSERT_TRUE((*fresh)->ReadPixels(reference.width, reference.height, reference.rgba));
-    _system.SetBackend(_renderer.get());
+    const Picture reference = DrawnFresh(false, true);
     EXPECT_TRUE(reference.rgba == again.rgba) << "the same pixels";
 }
 
