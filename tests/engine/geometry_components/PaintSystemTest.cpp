@@ -5,41 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/Assets.h"
-#include "engine/geometry/Primitives.h"
-#include "engine/geometry_components/PaintSphere.h"
-#include "engine/geometry_components/PaintSystem.h"
-#include "engine/geometry_components/PaintableTexture.h"
-#include "engine/render/MeshFilter.h"
-#include "engine/render/Renderer.h"
+#include "PaintScene.h"
 
 namespace {
 
 using namespace engine;
 
-const Color kRed{1, 0, 0, 1};
-const Color kBlue{0, 0, 1, 1};
+using paint_testing::kBlue;
+using paint_testing::kRed;
 const Color kGreen{0, 1, 0, 1};
 
-/// A 4 x 4 floor facing up (UV u = (x + 2) / 4, v = (z + 2) / 4 in its own space), painted
-/// blue, and a red brush on it, as a sand piece at the block.
-struct Scene {
-    Scene() : library("/nonexistent-content") {
-        AssetLibrary::SetCurrent(&library);
-        world.AddSystem(std::make_unique<PaintSystem>(), 0);
-        floor = &world.CreateObject("Floor");
-        floor->Add<MeshFilter>().SetMesh(MakePlane({{4, 4}}));
-        floor->Add<MeshRenderer>().SetSharedMaterials({&material});
-        paintable = &floor->Add<PaintableTexture>();
-        paintable->SetFillColor(kBlue);
-        paintable->Clear();
-        brush = &world.CreateObject("Brush").Add<PaintSphere>();
-        brush->radius = 0.3f;
-        brush->color = kRed;
-    }
-    ~Scene() { AssetLibrary::SetCurrent(nullptr); }
-    Scene(const Scene&) = delete;
-    Scene& operator=(const Scene&) = delete;
+struct Scene : paint_testing::PaintScene {
+    Scene() : PaintScene(0.3f) {}
 
     PaintSystem& paint() { return *PaintSystem::CurrentOrNull(); }
     /// The texel under the floor's own point (x, 0, z).
@@ -49,13 +26,6 @@ struct Scene {
         const int v = static_cast<int>((z + 2) / 4 * static_cast<float>(t.height()));
         return t.Pixel(std::clamp(u, 0, t.width() - 1), std::clamp(v, 0, t.height() - 1));
     }
-
-    AssetLibrary library;
-    World world;
-    Material material;
-    SceneObject* floor = nullptr;
-    PaintableTexture* paintable = nullptr;
-    PaintSphere* brush = nullptr;
 };
 
 struct StrokeCase {

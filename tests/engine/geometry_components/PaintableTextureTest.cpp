@@ -5,52 +5,26 @@
 
 #include "engine/core/Trace.h"
 
-#include "engine/content/Assets.h"
-#include "engine/geometry/Primitives.h"
-#include "engine/geometry_components/PaintSphere.h"
-#include "engine/geometry_components/PaintSystem.h"
-#include "engine/geometry_components/PaintableTexture.h"
-#include "engine/render/MeshFilter.h"
-#include "engine/render/Renderer.h"
+#include "PaintScene.h"
 
 namespace {
 
 using namespace engine;
 
 constexpr float kFrame = 1.0f / 60;
-const Color kRed{1, 0, 0, 1};
-const Color kBlue{0, 0, 1, 1};
+using paint_testing::kBlue;
+using paint_testing::kRed;
 
-/// A painted floor 4 x 4 and a brush above it, as a sand piece over the block.
-class PaintableTextureTest : public ::testing::Test {
+/// The painted floor and a brush of half a unit above it.
+class PaintableTextureTest : public ::testing::Test, protected paint_testing::PaintScene {
 protected:
-    PaintableTextureTest() : library("/nonexistent-content") {
-        AssetLibrary::SetCurrent(&library);
-        world.AddSystem(std::make_unique<PaintSystem>(), 0);
-        floor = &world.CreateObject("Floor");
-        floor->Add<MeshFilter>().SetMesh(MakePlane({{4, 4}}));
-        floor->Add<MeshRenderer>().SetSharedMaterials({&material});
-        paintable = &floor->Add<PaintableTexture>();
-        paintable->SetFillColor(kBlue);
-        paintable->Clear();
-        brush = &world.CreateObject("Brush").Add<PaintSphere>();
-        brush->radius = 0.5f;
-        brush->color = kRed;
-    }
-    ~PaintableTextureTest() override { AssetLibrary::SetCurrent(nullptr); }
+    PaintableTextureTest() : PaintScene(0.5f) {}
 
     Rgba8 At(float u, float v) {
         Texture& t = *paintable->texture();
         return t.Pixel(static_cast<int>(u * static_cast<float>(t.width())),
                        static_cast<int>(v * static_cast<float>(t.height())));
     }
-
-    AssetLibrary library;
-    World world;
-    Material material;
-    SceneObject* floor = nullptr;
-    PaintableTexture* paintable = nullptr;
-    PaintSphere* brush = nullptr;
 };
 
 TEST_F(PaintableTextureTest, TextureIsTheRenderersMainTextureSharedByReference) {
